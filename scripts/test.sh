@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the native library and the 32-bit Windows DLL, and runs
+# every test: natively, and the Windows programs under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+
+scripts/install-deps.sh
+
+echo "== native build and tests"
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build/native -j "$jobs"
+ctest --test-dir build/native -j "$jobs" --output-on-failure
+
+echo "== 32-bit Windows build and tests under Wine"
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake --build build/windows -j "$jobs"
+wineboot --init >/dev/null 2>&1 || true
+wineserver --persistent
+trap 'wineserver --kill || true' EXIT
+ctest --test-dir build/windows -j "$jobs" --output-on-failure
