@@ -3,7 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
+
+#include "FixedText.h"
+#include "OneBased.h"
+#include "ZodiraData.h"
 
 namespace zodira {
 
@@ -12,5 +17,24 @@ namespace zodira {
 // Does not return for a "Stop" message.
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,
                    std::int32_t unitNo, std::int32_t typeNo);
+
+inline constexpr std::int32_t logFileUnit = 4;
+inline constexpr std::size_t maxLineLength = 1000;
+using LineText = FixedText<maxLineLength>;
+
+// The reporter's state, kept for as long as the library stays loaded.
+extern bool LOG_OPENED;
+extern PathText LOGFILENAME;
+extern std::int32_t NOTICE_COUNT;
+extern std::int32_t WARNING_COUNT;
+extern std::int32_t ERROR_COUNT;
+extern FixedText<50> TIME_TEXT;
+extern Table<LineText, 5> MESSAGEBLOCK;
+extern Table<LineText, 10> HEADER;
+
+// The unit on which the header reads the host's ini file: one above every unit recorded in
+// OPENED_LU, passing over the listing and log units so that neither is closed by the read.
+// Empty when no unit number is left above them.
+std::optional<std::int32_t> iniFileUnit(std::int32_t listingUnit);
 
 }  // namespace zodira

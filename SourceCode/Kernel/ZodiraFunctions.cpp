@@ -1,6 +1,8 @@
 #include "ZodiraFunctions.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <span>
 
 namespace zodira {
 
@@ -46,6 +48,102 @@ std::string_view variableDescription(std::int32_t unit, std::int32_t index) {
 
 std::string_view variableUnits(std::int32_t unit, std::int32_t index) {
     return unitEntry(VARUNIT_UNIT, VARUNIT, NVARUNITS, unit, index, unitsFallback);
+}
+
+namespace {
+
+// Slots of OPENED_LU in use: NOPENED_LU, held to the size of the table.
+std::int32_t slotsInUse() { return std::clamp<std::int32_t>(NOPENED_LU, 0, nMaxFiles); }
+
+// The largest unit handed out while every slot of OPENED_LU was taken. It is recorded nowhere
+// else, and every later unit must still lie above it.
+constinit std::int32_t largestUnrecordedUnit = 0;
+
+}  // namespace
+
+std::int32_t nextAvailableLogicalUnit() {
+    const std::int32_t inUse = slotsInUse();
+    std::int32_t largest = largestUnrecordedUnit;
+    for (std::int32_t slot = 1; slot <= inUse; ++slot) largest = std::max(largest, OPENED_LU(slot));
+    // No number lies above INT32_MAX: once the largest is INT32_MAX, it is answered again
+    // instead of overflowing.
+    const std::int32_t unit = largest < INT32_MAX ? largest + 1 : INT32_MAX;
+    if (inUse < nMaxFiles) {
+        NOPENED_LU = inUse + 1;
+        OPENED_LU(NOPENED_LU) = unit;
+    } else {
+        largestUnrecordedUnit = unit;
+    }
+    return unit;
+}
+
+bool logicalUnitIsOpen(std::int32_t unit) {
+    const auto recorded = std::span(OPENED_LU.items).first(static_cast<std::size_t>(slotsInUse()));
+    return std::ranges::find(recorded, unit) != recorded.end();
+}
+
+std::string_view logicalUnitFileName(std::int32_t unit) {
+    for (std::int32_t slot = 1; slot <= nMaxFiles; ++slot) {
+        if (OPENED_LU(slot) == unit) return OPENED_FNAME(slot).whole();
+    }
+    return fileNameFallback;
+}
+
+namespace {
+
+struct Feed {
+    std::int32_t unit = 0;
+    std::int32_t output = 0;
+};
+
+// The unit and output in the slot INP(unit) + input - 1 of the connection table, or unit 0
+// and output 0 when the unit or the slot lies outside the store.
+Feed feedOf(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
+    if (!decltype(INP)::inRange(unit)) return {};
+    const std::int64_t slot = std::int64_t{INP(unit)} + input - 1;
+    if (!ConnectionTable::inRange(slot, 1)) return {};
+    const auto inputSlot = static_cast<std::int32_t>(slot);
+    return {connections(inputSlot, 1), connections(inputSlot, 2)};
+}
+
+// The variable-type code of the feeding output: OCHECK of output slot IOUTPT(unit) + output - 1,
+// or "NAV" for no positive output, no unit, or a unit or slot outside the store.
+std::string_view variableTypeCode(Feed feed) {
+    if (feed.output < 0 || feed.unit == 0 || feed.output == 0) return notAvailableCode;
+    if (!decltype(IOUTPT)::inRange(feed.unit)) return notAvailableCode;
+    const std::int64_t slot = std::int64_t{IOUTPT(feed.unit)} + feed.output - 1;
+    if (!decltype(OCHECK)::inRange(slot)) return notAvailableCode;
+    return OCHECK(static_cast<std::int32_t>(slot)).whole();
+}
+
+}  // namespace
+
+std::int32_t connectedUnitNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
+    return feedOf(connections, unit, input).unit;
+}
+
+std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
+    return feedOf(connections, unit, input).output;
+}
+
+std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
+    const std::int32_t feedingUnit = feedOf(connections, unit, input).unit;
+    if (!decltype(INFO)::inRange(2, feedingUnit)) return 0;
+    return INFO(2, feedingUnit);
+}
+
+std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
+    return variableTypeCode(feedOf(connections, unit, input));
+}
+
+std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                                      std::int32_t input) {
+    const std::string_view code = variableTypeCode(feedOf(connections, unit, input));
+    std::optional<std::string_view> measure;
+    for (std::int32_t entry = 1; entry <= nMaxVarTypes; ++entry) {
+        if (CHTYP1(entry) == code) measure = CHTYP2(entry).whole();
+    }
+    return measure;
 }
 
 }  // namespace zodira

@@ -2,7 +2,9 @@
 // ZODIRAFUNCTIONS_mp_ routines wrap these with the calling contract.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ZodiraData.h"
@@ -25,5 +27,34 @@ std::string_view formatLine(std::int32_t unit, std::int32_t index);
 std::string_view label(std::int32_t unit, std::int32_t index);
 std::string_view variableDescription(std::int32_t unit, std::int32_t index);
 std::string_view variableUnits(std::int32_t unit, std::int32_t index);
+
+// Logical unit queries over the table of recorded units OPENED_LU (slots 1 to NOPENED_LU in
+// use) and their file names OPENED_FNAME.
+inline constexpr std::string_view fileNameFallback = "cannot find a file associated with that logical unit";
+
+// Hands out the unit one above the largest handed out so far and records it in the next slot;
+// with every slot taken it records nothing.
+std::int32_t nextAvailableLogicalUnit();
+bool logicalUnitIsOpen(std::int32_t unit);
+// The file name of the first slot of the whole table holding the unit, or the fallback.
+std::string_view logicalUnitFileName(std::int32_t unit);
+
+// Connection queries: what feeds input `input` of unit `unit`. `connections` is INCON or its
+// twin INCON_ORIG; every other table is shared. No index outside the store is read: a unit or
+// input slot outside it answers like a slot fed by nothing (unit 0, output 0); a feeding unit
+// outside it has type number 0, and it or an output slot outside the store has code "NAV".
+using ConnectionTable = Table2<std::int32_t, nMaxInputs, 2>;
+inline constexpr std::string_view notAvailableCode = "NAV";
+inline constexpr std::size_t variableTypeLength = 3;
+inline constexpr std::size_t variableUnitLength = 20;
+
+std::int32_t connectedUnitNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
+std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
+std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
+std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
+// The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type, or
+// nothing when no entry holds it.
+std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                                      std::int32_t input);
 
 }  // namespace zodira

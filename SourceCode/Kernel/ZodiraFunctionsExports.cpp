@@ -4,6 +4,18 @@
 
 using namespace zodira;
 
+namespace {
+
+// The unit of measure delivered blank-filled to its 20 characters; when no entry of the
+// unit-of-measure table holds the input's code, the caller's buffer is left as it was.
+char* deliverVariableUnit(char* result, int32_t resultLength, const ConnectionTable& connections,
+                          const int32_t* unit, const int32_t* input) {
+    const auto measure = connectedVariableUnit(connections, *unit, *input);
+    return measure ? deliverText(result, resultLength, *measure, variableUnitLength) : result;
+}
+
+}  // namespace
+
 extern "C" {
 
 int32_t ZODIRAFUNCTIONS_mp_GETMAXDESCRIPLENGTH() { return maxDescripLength; }
@@ -62,6 +74,47 @@ char* ZODIRAFUNCTIONS_mp_GETVARIABLEDESCRIPTION(char* result, int32_t resultLeng
 char* ZODIRAFUNCTIONS_mp_GETVARIABLEUNITS(char* result, int32_t resultLength, const int32_t* unit,
                                           const int32_t* index) {
     return deliverText(result, resultLength, variableUnits(*unit, *index), maxVarUnitLength);
+}
+
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDUNITNUMBER(const int32_t* unit, const int32_t* input) {
+    return connectedUnitNumber(INCON, *unit, *input);
+}
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDUNITNUMBERS1(const int32_t* unit, const int32_t* input) {
+    return connectedUnitNumber(INCON_ORIG, *unit, *input);
+}
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDOUTPUTNUMBER(const int32_t* unit, const int32_t* input) {
+    return connectedOutputNumber(INCON, *unit, *input);
+}
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDOUTPUTNUMBERS1(const int32_t* unit, const int32_t* input) {
+    return connectedOutputNumber(INCON_ORIG, *unit, *input);
+}
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDTYPENUMBER(const int32_t* unit, const int32_t* input) {
+    return connectedTypeNumber(INCON, *unit, *input);
+}
+int32_t ZODIRAFUNCTIONS_mp_GETCONNECTEDTYPENUMBERS1(const int32_t* unit, const int32_t* input) {
+    return connectedTypeNumber(INCON_ORIG, *unit, *input);
+}
+char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLETYPE(char* result, int32_t resultLength, const int32_t* unit,
+                                                  const int32_t* input) {
+    return deliverText(result, resultLength, connectedVariableType(INCON, *unit, *input), variableTypeLength);
+}
+char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLETYPES1(char* result, int32_t resultLength, const int32_t* unit,
+                                                    const int32_t* input) {
+    return deliverText(result, resultLength, connectedVariableType(INCON_ORIG, *unit, *input), variableTypeLength);
+}
+char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNIT(char* result, int32_t resultLength, const int32_t* unit,
+                                                  const int32_t* input) {
+    return deliverVariableUnit(result, resultLength, INCON, unit, input);
+}
+char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNITS1(char* result, int32_t resultLength, const int32_t* unit,
+                                                    const int32_t* input) {
+    return deliverVariableUnit(result, resultLength, INCON_ORIG, unit, input);
+}
+
+int32_t ZODIRAFUNCTIONS_mp_GETNEXTAVAILABLELOGICALUNIT() { return nextAvailableLogicalUnit(); }
+int32_t ZODIRAFUNCTIONS_mp_LOGICALUNITISOPEN(const int32_t* unit) { return logicalUnitIsOpen(*unit) ? -1 : 0; }
+char* ZODIRAFUNCTIONS_mp_GETLUFILENAME(char* result, int32_t resultLength, const int32_t* unit) {
+    return deliverText(result, resultLength, logicalUnitFileName(*unit), maxPathLength);
 }
 
 }  // extern "C"

@@ -1,0 +1,50 @@
+// Performance model of the ground-source heat pump: linear fits of capacity and power against
+// the temperature of the fluid entering from the ground loop, in double precision.
+#pragma once
+
+#include <cmath>
+
+namespace zodira::heatpump {
+
+struct HeatPumpOutputs {
+    double partLoadRatio;
+    double leavingTemperature;
+    double capacityToPower;
+    double power;
+};
+
+// Fit coefficients. Six of them are single-precision numbers widened to double, as the fits
+// were made; the results depend on those exact values.
+inline constexpr double a1 = 23071.0;
+inline constexpr double a0 = 828552.0;
+inline constexpr double k = 150.0;
+inline constexpr double b1 = static_cast<double>(1.68289f);
+inline constexpr double b0 = static_cast<double>(236.22f);
+inline constexpr double c0 = 1263529.5;
+inline constexpr double c1 = static_cast<double>(9158.413f);
+inline constexpr double d2 = static_cast<double>(0.27f);
+inline constexpr double d1 = static_cast<double>(3.4199028f);
+inline constexpr double d0 = static_cast<double>(125.374405f);
+inline constexpr double m = 1000.0;
+
+// A load of zero or more heats; a negative load, or a NaN, cools. `capacityRate` is the
+// heat-capacity rate of the ground-loop fluid. Nothing is validated: a zero capacity, power or
+// capacity rate gives the IEEE results of the division.
+inline HeatPumpOutputs heatPumpPerformance(double load, double enteringTemperature, double capacityRate) {
+    const double Tin = enteringTemperature;
+    const double W = capacityRate;
+    if (load >= 0.0) {
+        const double A = (a1 * Tin + a0) / k;
+        const double P = b1 * Tin + b0;
+        const double R = load / A;
+        const double Tout = Tin - (A - R * P) / W;
+        return {R, Tout, A / P, P};
+    }
+    const double C = (c0 - c1 * Tin) / k;
+    const double P = (d2 * (d1 * Tin + d0)) * m;
+    const double R = std::fabs(load / C);
+    const double Tout = Tin + (R * P + C) / W;
+    return {R, Tout, C / P, P};
+}
+
+}  // namespace zodira::heatpump

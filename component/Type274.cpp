@@ -1,0 +1,52 @@
+// TYPE274, the ground-source heat pump component: the host protocol around the performance
+// model of HeatPumpModel.h.
+#include "HeatPumpModel.h"
+#include "Typeck.h"
+#include "type274.h"
+
+namespace {
+
+constexpr int32_t versionQuery = -2;
+constexpr int32_t initialisation = -1;
+constexpr int32_t protocolVersion = 16;
+constexpr int32_t numberOfOutputs = 4;
+
+// What the component needs of its unit, as the type checker's main option compares it.
+constexpr int32_t checkOption = 1;
+constexpr int32_t requiredInputs = 2;
+constexpr int32_t requiredParameters = 2;
+constexpr int32_t requiredDerivatives = 0;
+
+}  // namespace
+
+extern "C" int32_t TYPE274(const double* time, const double* inputs, double* outputs, const void*, const void*,
+                           const double* parameters, int32_t* infoElements) {
+    const zodira::InfoRecord info(infoElements);
+
+    if (info(7) == versionQuery) {
+        info(12) = protocolVersion;
+        return 1;
+    }
+    if (info(8) == -1 || info(13) > 0) return 1;
+    if (info(7) == initialisation) {
+        info(6) = numberOfOutputs;
+        info(9) = 1;
+        info(10) = 0;
+        TYPECK(&checkOption, infoElements, &requiredInputs, &requiredParameters, &requiredDerivatives);
+        return 1;
+    }
+
+    const double startTime = ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME();
+    const double timeStep = ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP();
+    // The first time step yields zeros; an unordered comparison (a NaN) evaluates the model.
+    if (*time < startTime + timeStep * 0.5) {
+        for (int output = 0; output < numberOfOutputs; ++output) outputs[output] = 0.0;
+        return 1;
+    }
+    const auto result = zodira::heatpump::heatPumpPerformance(inputs[0], inputs[1], parameters[1] * parameters[0]);
+    outputs[0] = result.partLoadRatio;
+    outputs[1] = result.leavingTemperature;
+    outputs[2] = result.capacityToPower;
+    outputs[3] = result.power;
+    return 1;
+}

@@ -1,0 +1,36 @@
+// The command line of type274-run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace type274run {
+
+inline constexpr std::string_view standardStreamName = "-";
+inline constexpr std::string_view defaultOutputName = "type274-outputs.csv";
+
+struct Options {
+    std::optional<std::string> input;  // none: the built-in year; "-": standard input
+    std::string output{defaultOutputName};  // "-": standard output
+    std::optional<std::string> listing;
+    std::optional<std::string> workdir;
+    std::optional<std::string> library;
+    double flowRate = 1000.0;
+    double specificHeat = 4.19;
+    std::int32_t unit = 1;
+    std::int32_t inputs = 2;
+    std::int32_t parameters = 2;
+    std::int32_t derivatives = 0;
+    bool help = false;
+};
+
+// Throws RunError with usageError for an unknown option, a missing or malformed value, an
+// option given twice or a stray argument.
+Options parseOptions(std::span<const std::string_view> arguments);
+
+std::string helpText();
+
+}  // namespace type274run

@@ -1,0 +1,28 @@
+// How a run of the tool ends when it cannot go on: the exit status and the message for the user.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace type274run {
+
+enum ExitStatus : int {
+    completed = 0,         // every step run, no error counted by the library
+    errorsReported = 1,    // every step run, but the library counted errors
+    usageError = 2,        // the command line is wrong
+    inputError = 3,        // the time series cannot be read or is malformed
+    libraryError = 4,      // the component library cannot be loaded or lacks an export
+    fileError = 5,         // a working directory, listing or output file cannot be used
+    simulationEnded = 6,   // the library ended the simulation before its last step
+};
+
+class RunError : public std::runtime_error {
+public:
+    RunError(ExitStatus status, const std::string& message) : std::runtime_error(message), status_(status) {}
+    ExitStatus status() const noexcept { return status_; }
+
+private:
+    ExitStatus status_;
+};
+
+}  // namespace type274run

@@ -1,0 +1,111 @@
+// The type checker's storage booking with the store's array set up directly: where each block
+// starts, how far the next free spot moves, and which reports follow, up to the 32-bit limit.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Typeck.h"
+#include "ZodiraData.h"
+
+namespace fs = std::filesystem;
+using namespace zodira;
+
+namespace {
+
+// The reporter opens its log file in the working directory: a fresh one for each test.
+class StorageBooking : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() / ("type274-booking-" + std::to_string(::getpid()));
+        fs::remove_all(directory);
+        fs::create_directories(directory);
+        fs::current_path(directory);
+    }
+    void TearDown() override {
+        fs::current_path(fs::temp_directory_path());
+        fs::remove_all(directory);
+    }
+
+    // The texts of the reports in the log, in order.
+    std::vector<std::string> reportedTexts() const {
+        std::ifstream log(directory / "log");
+        std::vector<std::string> texts;
+        for (std::string line; std::getline(log, line);) {
+            for (const std::string prefix : {"    Reported information  : ", "    Message               : "}) {
+                if (line.starts_with(prefix)) texts.push_back(line.substr(prefix.size()));
+            }
+        }
+        return texts;
+    }
+
+    fs::path directory;
+};
+
+std::string notice(long long requested) {
+    return "The component model has requested " + std::to_string(requested) +
+           " storage spots in the single-precision storage array (S). All version 16 component models should be "
+           "modified to utilize the double precision storage array.";
+}
+
+std::string overrun(long long requested, long long size) {
+    return "The component model has requested " + std::to_string(requested) +
+           " storage spots in the single-precision storage array (S).  This request has exhausted the available "
+           "storage array (size = " +
+           std::to_string(size) + ") and the simulation cannot be completed.";
+}
+
+TEST_F(StorageBooking, BlocksStartAtTheNextFreeSpotAndOverrunsAreReportedButKept) {
+    const struct {
+        std::int32_t next;
+        std::int32_t size;
+        std::int32_t requested;
+        std::int32_t nextAfter;
+        bool overruns;
+    } cases[] = {
+        {11, 20, 5, 16, false},
+        {11, 15, 5, 16, false},  // ends on the last spot
+        {11, 14, 5, 16, true},
+        {-10, 0, 5, -5, false},
+        // The next free spot stops at INT32_MAX; the overrun test uses the exact end of the block.
+        {INT32_MAX - 1, 10, 5, INT32_MAX, true},
+        {INT32_MAX - 4, INT32_MAX, 5, INT32_MAX, false},
+        {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, true},
+    };
+    std::vector<std::string> expectedTexts;
+    for (const auto& booking : cases) {
+        S_ARRAY_NEXT = booking.next;
+        S_ARRAY_SIZE = booking.size;
+        std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, booking.requested};
+        const std::int32_t errorsBefore = NERRORS;
+
+        typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
+
+        EXPECT_EQ(info[9], booking.next) << booking.next << " + " << booking.requested;
+        EXPECT_EQ(S_ARRAY_NEXT, booking.nextAfter) << booking.next << " + " << booking.requested;
+        EXPECT_EQ(NERRORS - errorsBefore, booking.overruns ? 1 : 0) << booking.next << " + " << booking.requested;
+        expectedTexts.push_back(notice(booking.requested));
+        if (booking.overruns) expectedTexts.push_back(overrun(booking.requested, booking.nextAfter));
+    }
+    EXPECT_EQ(reportedTexts(), expectedTexts);
+}
+
+TEST_F(StorageBooking, TwoCallsForOneUnitBookTwoBlocks) {
+    S_ARRAY_NEXT = 1;
+    S_ARRAY_SIZE = 100;
+    std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, 30};
+    typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
+    EXPECT_EQ(info[9], 1);
+    info[9] = 30;
+    typeCheck(-1, InfoRecord(info.data()), 2, 2, 0);
+    EXPECT_EQ(info[9], 31);
+    EXPECT_EQ(S_ARRAY_NEXT, 61);
+    EXPECT_EQ(S_ARRAY_SIZE, 100);
+}
+
+}  // namespace
