@@ -30,6 +30,10 @@ std::string systemErrorText(std::uint32_t code) {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
         message.pop_back();
     }
+    // Some texts name the file as an insert, which is not filled in here.
+    if (const std::size_t insert = message.find("%1"); insert != std::string::npos) {
+        message.replace(insert, 2, "this file");
+    }
     return (message.empty() ? "system error" : message) + " (error " + std::to_string(code) + ")";
 }
 

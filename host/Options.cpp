@@ -111,10 +111,10 @@ cooling loads and ground-loop temperatures that follow seasonal and daily curves
 Series and results:
   --input FILE          the time series to run, CSV; "-" reads standard input
   --output FILE         the outputs, CSV (default )help") +
-           std::string(defaultOutputName) + R"help(); "-" writes them to standard
-                        output, and the summary then goes to standard error. The file is
-                        written under a temporary name and renamed when complete, so a
-                        failed run leaves no output behind.
+           std::string(defaultOutputName) + R"help(); "-" writes
+                        them to standard output, and the summary then goes to standard
+                        error. The file is written under a temporary name and renamed
+                        when complete, so a failed run leaves no output behind.
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
   --workdir DIR         change into DIR first; the library writes its log file, named "log",

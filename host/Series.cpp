@@ -126,8 +126,11 @@ Series parseSeries(std::string_view text, const std::string& source) {
         }
         positions[required] = *found;
     }
-    const auto columnName = [&](std::size_t column) {
-        return "column " + std::to_string(column + 1) + " (" + std::string(names[column]) + ")";
+    // "line N, column C (name)" followed by the complaint.
+    const auto failInColumn = [&](std::size_t column, const std::string& complaint) -> void {
+        throw RunError(inputError, source + ", line " + std::to_string(lines.number()) + ", column " +
+                                       std::to_string(column + 1) + " (" + std::string(names[column]) + ")" +
+                                       complaint);
     };
 
     Series series{source, {}};
@@ -135,8 +138,8 @@ Series parseSeries(std::string_view text, const std::string& source) {
     while (const auto line = lines.nextContent()) {
         const std::vector<std::string_view> row = fields(*line);
         if (row.size() < names.size()) {
-            fail(columnName(row.size()) + " is missing: the row has " + std::to_string(row.size()) +
-                 " fields, the header names " + std::to_string(names.size()));
+            failInColumn(row.size(), " is missing: the row has " + std::to_string(row.size()) +
+                                         " fields, the header names " + std::to_string(names.size()));
         }
         if (row.size() > names.size()) {
             fail("the row has " + std::to_string(row.size()) + " fields, the header names only " +
@@ -146,16 +149,16 @@ Series parseSeries(std::string_view text, const std::string& source) {
         for (std::size_t required = 0; required < requiredColumns.size(); ++required) {
             const std::size_t column = positions[required];
             const std::string_view field = row[column];
-            if (field.empty()) fail(columnName(column) + " is empty");
+            if (field.empty()) failInColumn(column, " is empty");
             const auto value = parseFiniteNumber(field);
-            if (!value) fail(columnName(column) + ": '" + std::string(field) + "' is not a finite number");
+            if (!value) failInColumn(column, ": '" + std::string(field) + "' is not a finite number");
             values[required] = *value;
         }
         const SeriesStep step{values[0], values[1], values[2]};
         if (!series.steps.empty() && !(step.time > series.steps.back().time)) {
-            fail(columnName(positions[0]) + ": time " + roundTrip(step.time) + " does not follow time " +
-                 roundTrip(series.steps.back().time) + " of line " + std::to_string(previousLine) +
-                 "; times must increase");
+            failInColumn(positions[0], ": time " + roundTrip(step.time) + " does not follow time " +
+                                           roundTrip(series.steps.back().time) + " of line " +
+                                           std::to_string(previousLine) + "; times must increase");
         }
         series.steps.push_back(step);
         previousLine = lines.number();

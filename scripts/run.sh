@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds both libraries and lists what each exports.
+# The main job: builds the library and the stand-in host type274-run natively, then runs one
+# heat pump unit through the built-in year of 8760 hourly steps and prints the summary. The
+# outputs CSV, the listing and the log go to build/run/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/native
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build build/windows
-nm -D --defined-only build/native/bin/libType274.so
-i686-w64-mingw32-objdump -p build/windows/bin/Type274.dll | sed -n '/Ordinal\/Name Pointer/,/^$/p'
+build="${TYPE274_BUILD_DIR:-build/native}"
+
+scripts/install-deps.sh
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target type274-run
+mkdir -p build/run
+"$build/bin/type274-run" --workdir build/run --output type274-outputs.csv --listing listing.txt

@@ -49,7 +49,7 @@ constexpr std::string_view iniFileLeaf = "\\Zodira.ini";
 constexpr std::string_view iniFileLeaf = "/Zodira.ini";
 #endif
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-constexpr std::size_t releaseValueStart = 17;
+constexpr std::size_t releaseValueStart = 16;
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
 constexpr std::size_t maxDeveloperLineLength = 73;
@@ -135,20 +135,18 @@ void doFirstCallWork() {
     }
 }
 
-void setLine(LineText& line, LineBuilder& builder) { line = builder.text(); }
-
 void writeHeaderLines(std::int32_t unit) {
     for (std::int32_t i = 1; i <= 10; ++i) writeLine(unit, HEADER(i).view());
 }
 
 // Every matching line of the ini file replaces the release read before it.
 void readReleaseFromIniFile(std::int32_t listingUnit) {
+    const std::optional<std::int32_t> unit = iniFileUnit(listingUnit);
     ZODIRAFUNCTIONS_mp_GETZODIRAROOTDIR(rootDirectory.chars.data(), maxPathLength);
     TextBuilder<maxPathLength> name;
     name << rootDirectory.view() << iniFileLeaf;
     INIFILENAME = name.text();
 
-    const std::optional<std::int32_t> unit = iniFileUnit(listingUnit);
     if (!unit || !platform::fileExists(INIFILENAME.view())) return;
     platform::openUnit(*unit, INIFILENAME.view(), platform::OpenStatus::old);
     while (!platform::atEndOfFile(*unit)) {
@@ -170,16 +168,16 @@ void writeHeaders(std::int32_t listingUnit) {
     HEADER(7).assign({});
     LineBuilder release;
     release << "                           Release " << ZODIRA_RELEASE.view();
-    setLine(HEADER(8), release);
+    HEADER(8) = release.text();
     HEADER(9).assign({});
     LineBuilder listingTitle;
     listingTitle << "Listing file for: \"" << deck << "\"";
-    setLine(HEADER(10), listingTitle);
+    HEADER(10) = listingTitle.text();
     writeHeaderLines(listingUnit);
 
     LineBuilder logTitle;
     logTitle << "Simulation log for: \"" << deck << "\"";
-    setLine(HEADER(10), logTitle);
+    HEADER(10) = logTitle.text();
     writeHeaderLines(logFileUnit);
 }
 
@@ -209,19 +207,19 @@ void setOriginLine(LineText& line, std::string_view prefix, std::int32_t number)
     } else {
         text << notApplicable;
     }
-    setLine(line, text);
+    line = text.text();
 }
 
 void setCatalogueLine(std::int32_t row) {
     LineBuilder text;
     text << catalogueRowPrefix << integerField(row, 6) << " : " << ERROR(row).view();
-    setLine(MESSAGEBLOCK(4), text);
+    MESSAGEBLOCK(4) = text.text();
 }
 
 void setHeaderLine(std::string_view prefix) {
     LineBuilder text;
     text << prefix << TIME_TEXT.view();
-    setLine(MESSAGEBLOCK(1), text);
+    MESSAGEBLOCK(1) = text.text();
 }
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
@@ -244,7 +242,7 @@ void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view repo
     setCatalogueLine(row);
     LineBuilder reported;
     reported << reportedPrefix << reportedInformation;
-    setLine(MESSAGEBLOCK(5), reported);
+    MESSAGEBLOCK(5) = reported.text();
     writeBlock(listingUnit, 5);
 }
 
@@ -271,11 +269,11 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
         setCatalogueLine(errorCode);
         LineBuilder reported;
         reported << reportedPrefix << (text.empty() ? std::string_view{"Not available"} : text);
-        setLine(MESSAGEBLOCK(5), reported);
+        MESSAGEBLOCK(5) = reported.text();
     } else {
         LineBuilder freeText;
         freeText << freeTextPrefix << text;
-        setLine(MESSAGEBLOCK(4), freeText);
+        MESSAGEBLOCK(4) = freeText.text();
     }
 
     const Severity severity = severityOf(severityWord);

@@ -47,7 +47,14 @@ ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
     for (char& c : name) {
         if (c == '/' || c == '\\') c = '_';
     }
-    path_ = fs::temp_directory_path() / ("type274-" + name + "-" + std::to_string(counter++));
+#if defined(_WIN32)
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const long process = getpid();
+#endif
+    // The process id keeps runs of the same test in other build trees apart.
+    path_ = fs::temp_directory_path() /
+            ("type274-" + name + "-" + std::to_string(process) + "-" + std::to_string(counter++));
     fs::remove_all(path_);
     fs::create_directories(path_);
     fs::current_path(path_);

@@ -1,0 +1,139 @@
+// TYPECK and LINKCK through their exports, over many calls: every option (both signs, 0, the
+// largest magnitudes), any INFO record and required counts, any storage request against any
+// storage array state, and routine names of any length. Properties: each call reports exactly
+// the messages its option calls for, as blocks of the right code, severity, unit and type (the
+// link checker's texts in full, with names cut to 12 characters and their leading blanks moved
+// away); the type checker writes no element of INFO but the 10th, books the request at the next
+// free spot, and the next free spot only grows; no argument is read that the option does not
+// use; every line written is checked as the reporter must write it.
+#include <memory>
+
+#include "FuzzSupport.h"
+#include "ReporterModel.h"
+#include "ZodiraData.h"
+#include "type274.h"
+
+namespace {
+
+fuzzing::ReporterModel model;
+
+std::string decimal(std::int64_t value) { return std::to_string(value); }
+
+// A routine name as the link checker shows it: its first 12 characters, blank-padded, without
+// leading or trailing blanks.
+std::string shown(std::string_view name) {
+    std::string field(name.substr(0, std::min<std::size_t>(name.size(), 12)));
+    const std::size_t first = field.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    field.erase(0, first);
+    while (!field.empty() && field.back() == ' ') field.pop_back();
+    return field;
+}
+
+std::int32_t consumeCount(FuzzedDataProvider& input) {
+    return input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 5) : fuzzing::consumeNumber(input);
+}
+
+void checkType(FuzzedDataProvider& input) {
+    std::int32_t option = input.ConsumeBool() ? input.ConsumeIntegralInRange(-9, 9) : fuzzing::consumeNumber(input);
+    std::unique_ptr<std::int32_t[]> info(new std::int32_t[15]);
+    for (int element = 0; element < 15; ++element) info[element] = fuzzing::consumeNumber(input);
+    for (int element = 2; element < 5; ++element) info[element] = consumeCount(input);
+    info[9] = input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 6) : fuzzing::consumeNumber(input);
+    const std::int32_t counts[] = {consumeCount(input), consumeCount(input), consumeCount(input)};
+    std::int32_t before[15];
+    std::copy(info.get(), info.get() + 15, before);
+    const std::int32_t nextBefore = zodira::S_ARRAY_NEXT;
+
+    const std::int64_t action = option < 0 ? -std::int64_t{option} : option;
+    bool booked = false;
+    if (action >= 2 && action <= 6) {
+        model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+    } else if (action == 8) {
+        model.expectReport(105, "TYPE " + decimal(info[1]), "FATAL", -1, info[1]);
+    } else if (action != 7) {
+        for (int count = 0; count < 3; ++count) {
+            if (counts[count] >= 0 && counts[count] != info[2 + count]) {
+                model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+            }
+        }
+        booked = info[9] > 0;
+        if (booked) {
+            model.expectReport(-1, std::nullopt, "Notice", info[0], info[1]);
+            if (std::int64_t{nextBefore} + info[9] > std::int64_t{zodira::S_ARRAY_SIZE} + 1) {
+                model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+            }
+        }
+    }
+
+    model.beforeCall();
+    TYPECK(&option, info.get(), &counts[0], &counts[1], &counts[2]);
+    model.afterCall("TYPECK");
+
+    for (int element = 0; element < 15; ++element) {
+        const std::int32_t expected = booked && element == 9 ? nextBefore : before[element];
+        FUZZ_EXPECT(info[element] == expected, "TYPECK option %d left INFO(%d) = %d, expected %d", option, element + 1,
+                    info[element], expected);
+    }
+    const std::int64_t advanced = std::int64_t{nextBefore} + (booked ? before[9] : 0);
+    FUZZ_EXPECT(zodira::S_ARRAY_NEXT >= nextBefore, "the next free storage spot went back from %d to %d", nextBefore,
+                zodira::S_ARRAY_NEXT);
+    FUZZ_EXPECT(advanced > INT32_MAX || zodira::S_ARRAY_NEXT == advanced,
+                "the next free storage spot is %d, expected %lld", zodira::S_ARRAY_NEXT, static_cast<long long>(advanced));
+}
+
+void checkLink(FuzzedDataProvider& input) {
+    const fuzzing::CallerText caller = fuzzing::consumeCallerText(input, 20);
+    const fuzzing::CallerText missing = fuzzing::consumeCallerText(input, 20);
+    const std::int32_t option = input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 7) : fuzzing::consumeNumber(input);
+    const std::int32_t given = fuzzing::consumeNumber(input);
+    // Options 1 and 2 read no number: they get an address of no element.
+    const bool numberRead = option != 1 && option != 2;
+    std::unique_ptr<std::int32_t[]> number(new std::int32_t[numberRead ? 1 : 0]);
+    if (numberRead) number[0] = given;
+
+    const std::string unlinked = shown(caller.visible()) + " requires the routine " + shown(missing.visible()) +
+                                 " which was called but not linked into VODODO.dll or into an external DLL.";
+    switch (option) {
+        case 1: model.expectReport(104, unlinked, "FATAL", -1, -1); break;
+        case 2: model.expectReport(104, unlinked, "WARNING", -1, -1); break;
+        case 3: model.expectReport(105, "Reported by LINKCK", "FATAL", -1, given); break;
+        case 4:
+            model.expectReport(-1, "The referenced UNIT calls the TAUALPHA subroutine, which is found in the kernel file Talf.",
+                               "NOTICE", given, -1);
+            break;
+        case 5: model.expectReport(105, "TYPE " + decimal(given), "FATAL", -1, given); break;
+        default:
+            model.expectReport(-1, "The subroutine " + shown(caller.visible()) + " has called LINKCK with an invalid operand.",
+                               "FATAL", -1, given);
+            break;
+    }
+    model.beforeCall();
+    LINKCK(caller.address(), missing.address(), &option, number.get(), caller.length(), missing.length());
+    model.afterCall("LINKCK");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzing::enterScratchDirectory();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider input(data, size);
+    zodira::S_ARRAY_SIZE = input.ConsumeBool() ? input.PickValueInArray({0, 14, 15, 20, 10000})
+                                               : input.ConsumeIntegralInRange(0, INT32_MAX);
+    zodira::S_ARRAY_NEXT = input.ConsumeBool() ? input.PickValueInArray({0, 1, 11, INT32_MAX - 1, INT32_MAX})
+                                               : input.ConsumeIntegralInRange(0, INT32_MAX);
+    model.beginInput();
+    for (int calls = 0; calls < 32 && input.remaining_bytes() > 0; ++calls) {
+        if (input.ConsumeBool()) {
+            checkType(input);
+        } else {
+            checkLink(input);
+        }
+    }
+    model.endInput();
+    return 0;
+}
