@@ -45,6 +45,7 @@ void checkType(FuzzedDataProvider& input) {
     std::copy(info.get(), info.get() + 15, before);
     const std::int32_t nextBefore = zodira::S_ARRAY_NEXT;
 
+    model.beforeCall();
     const std::int64_t action = option < 0 ? -std::int64_t{option} : option;
     bool booked = false;
     if (action >= 2 && action <= 6) {
@@ -66,7 +67,6 @@ void checkType(FuzzedDataProvider& input) {
         }
     }
 
-    model.beforeCall();
     TYPECK(&option, info.get(), &counts[0], &counts[1], &counts[2]);
     model.afterCall("TYPECK");
 
@@ -92,6 +92,7 @@ void checkLink(FuzzedDataProvider& input) {
     std::unique_ptr<std::int32_t[]> number(new std::int32_t[numberRead ? 1 : 0]);
     if (numberRead) number[0] = given;
 
+    model.beforeCall();
     const std::string unlinked = shown(caller.visible()) + " requires the routine " + shown(missing.visible()) +
                                  " which was called but not linked into VODODO.dll or into an external DLL.";
     switch (option) {
@@ -108,7 +109,6 @@ void checkLink(FuzzedDataProvider& input) {
                                "FATAL", -1, given);
             break;
     }
-    model.beforeCall();
     LINKCK(caller.address(), missing.address(), &option, number.get(), caller.length(), missing.length());
     model.afterCall("LINKCK");
 }

@@ -19,10 +19,11 @@ namespace {
 
 fuzzing::ReporterModel model;
 
-// An output that the call has not written.
+// An output that the call has not written: a value no computation here yields, and not a NaN,
+// so that an output left unwritten never passes for a NaN result.
 const double unwritten = [] {
     double value;
-    const std::uint64_t bits = 0x7ff4'dead'beef'0274ull;
+    const std::uint64_t bits = 0x8000'0000'0274'deadull;
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }();
@@ -81,13 +82,16 @@ void call(FuzzedDataProvider& input) {
     const std::unique_ptr<char[]> states(new char[0]);
     const std::unique_ptr<char[]> derivatives(new char[0]);
 
+    model.beforeCall();
     std::int32_t expectedInfo[15];
     std::copy(before, before + 15, expectedInfo);
     std::array<double, 4> expectedOutputs = {unwritten, unwritten, unwritten, unwritten};
-    if (before[6] == -2) {
+    // A version query answers even on a call marked to be skipped; a skipped call writes nothing.
+    const bool versionQuery = before[6] == -2;
+    const bool skipped = !versionQuery && (before[7] == -1 || before[12] > 0);
+    if (versionQuery) {
         expectedInfo[11] = 16;
-    } else if (before[7] == -1 || before[12] > 0) {
-    } else if (before[6] == -1) {
+    } else if (!skipped && before[6] == -1) {
         expectedInfo[5] = 4;
         expectedInfo[8] = 1;
         expectedInfo[9] = 0;
@@ -95,13 +99,12 @@ void call(FuzzedDataProvider& input) {
         for (int count = 0; count < 3; ++count) {
             if (required[count] != before[2 + count]) model.expectReport(103, std::nullopt, "FATAL", before[0], before[1]);
         }
-    } else if (*time < zodira::START_TIME + zodira::TIME_STEP * 0.5) {
-        expectedOutputs = {0.0, 0.0, 0.0, 0.0};
-    } else {
-        expectedOutputs = performance(inputs[0], inputs[1], parameters[0], parameters[1]);
+    } else if (!skipped) {
+        const bool firstStep = *time < zodira::START_TIME + zodira::TIME_STEP * 0.5;
+        expectedOutputs = firstStep ? std::array<double, 4>{0.0, 0.0, 0.0, 0.0}
+                                    : performance(inputs[0], inputs[1], parameters[0], parameters[1]);
     }
 
-    model.beforeCall();
     const int32_t returned = TYPE274(time.get(), inputs.get(), outputs.get(), states.get(), derivatives.get(),
                                      parameters.get(), info.get());
     model.afterCall("TYPE274");

@@ -82,6 +82,7 @@ void ReporterModel::endInput() {
 void ReporterModel::beforeCall() {
     firstCall_ = !zodira::LOG_OPENED;
     openedBefore_ = zodira::NOPENED_LU;
+    linesBefore_ = listing_.size() + log_.size();
 }
 
 void ReporterModel::afterCall(const char* call) {
@@ -94,7 +95,8 @@ void ReporterModel::afterCall(const char* call) {
     FUZZ_EXPECT(zodira::NOTICE_COUNT == notices_, "after %s: %d notices counted, expected %lld", call,
                 zodira::NOTICE_COUNT, static_cast<long long>(notices_));
     FUZZ_EXPECT(ZODIRAFUNCTIONS_mp_ERRORFOUND() == (errors_ > 0 ? -1 : 0), "after %s: ERRORFOUND disagrees", call);
-    if (firstCall_) {
+    const bool reported = listing_.size() + log_.size() > linesBefore_;
+    if (firstCall_ && reported) {
         FUZZ_EXPECT(zodira::LOG_OPENED && zodira::LOG_LU == zodira::logFileUnit,
                     "the first call of the reporter did not open the log unit");
         if (openedBefore_ < zodira::nMaxFiles) {
@@ -102,7 +104,8 @@ void ReporterModel::afterCall(const char* call) {
                         "the first call of the reporter did not record unit 4 in the next slot");
         }
     } else {
-        FUZZ_EXPECT(zodira::NOPENED_LU == openedBefore_, "a later call of the reporter changed the unit table");
+        FUZZ_EXPECT(zodira::LOG_OPENED != firstCall_, "after %s: the log was opened without a report", call);
+        FUZZ_EXPECT(zodira::NOPENED_LU == openedBefore_, "after %s: the unit table changed", call);
     }
 }
 

@@ -22,10 +22,10 @@ public:
     void endInput();
 
     // Notes the state that a first call of the reporter changes; call before each call that
-    // may reach the reporter.
+    // may reach the reporter, and before the expectations of that call.
     void beforeCall();
-    // The totals of the reporter and of the store equal the model's, and a first call recorded
-    // the log unit.
+    // The totals of the reporter and of the store equal the model's; a first call that reported
+    // opened the log and recorded its unit, and any other call left both alone.
     void afterCall(const char* call);
 
     // The block or blocks of one report (codes other than -1000, -500 and -400), with the
@@ -59,6 +59,7 @@ private:
     std::int64_t errors_ = 0;
     bool firstCall_ = false;
     std::int32_t openedBefore_ = 0;
+    std::size_t linesBefore_ = 0;
 };
 
 }  // namespace fuzzing

@@ -1,6 +1,7 @@
 #include "ComponentLibrary.h"
 
 #include <string>
+#include <type_traits>
 
 #if defined(_WIN32)
 #include <windows.h>

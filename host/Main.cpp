@@ -30,6 +30,9 @@ Series readInput(const std::optional<std::string>& input) {
         const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
         return parseSeries(text, "standard input");
     }
+    if (std::error_code ignored; std::filesystem::is_directory(*input, ignored)) {
+        throw RunError(inputError, "cannot read the series file '" + *input + "': it is a directory");
+    }
     std::ifstream in(*input, std::ios::binary);
     std::ostringstream text;
     if (in) text << in.rdbuf();

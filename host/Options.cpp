@@ -10,7 +10,7 @@ namespace type274run {
 
 namespace {
 
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     std::function<void(Options&, std::string_view value)> apply;  // empty for a switch
 };
@@ -41,8 +41,8 @@ std::function<void(Options&, std::string_view)> integer(std::string_view name, s
 
 constexpr std::size_t optionCount = 13;
 
-const std::array<OptionSpec, optionCount>& optionSpecs() {
-    static const std::array<OptionSpec, optionCount> specs{{
+const std::array<KnownOption, optionCount>& knownOptions() {
+    static const std::array<KnownOption, optionCount> table{{
         {"--input", text(&Options::input)},
         {"--output", [](Options& options, std::string_view value) { options.output = std::string(value); }},
         {"--listing", text(&Options::listing)},
@@ -57,7 +57,7 @@ const std::array<OptionSpec, optionCount>& optionSpecs() {
         {"--help", {}},
         {"-h", {}},
     }};
-    return specs;
+    return table;
 }
 
 }  // namespace
@@ -68,18 +68,18 @@ Options parseOptions(std::span<const std::string_view> arguments) {
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string_view argument = arguments[i];
         const std::size_t equals = argument.find('=');
-        const bool looksLikeOption = argument.starts_with("--") || argument == "-h";
+        const bool looksLikeOption = argument.size() > 1 && argument.front() == '-';
         const std::string_view name = looksLikeOption ? argument.substr(0, equals) : argument;
         std::size_t index = 0;
-        while (index < optionSpecs().size() && optionSpecs()[index].name != name) ++index;
-        if (index == optionSpecs().size()) {
+        while (index < knownOptions().size() && knownOptions()[index].name != name) ++index;
+        if (index == knownOptions().size()) {
             if (looksLikeOption) usage("unknown option '" + std::string(name) + "'");
             usage("unexpected argument '" + std::string(argument) + "'; a series file is given with --input FILE");
         }
         if (seen[index]) usage(std::string(name) + " is given twice");
         seen[index] = true;
-        const OptionSpec& spec = optionSpecs()[index];
-        if (!spec.apply) {
+        const KnownOption& option = knownOptions()[index];
+        if (!option.apply) {
             if (equals != std::string_view::npos) usage(std::string(name) + " takes no value");
             options.help = true;
             continue;
@@ -92,7 +92,8 @@ Options parseOptions(std::span<const std::string_view> arguments) {
         } else {
             usage(std::string(name) + " needs a value");
         }
-        spec.apply(options, value);
+        if (value.empty()) usage(std::string(name) + " needs a value");
+        option.apply(options, value);
     }
     return options;
 }

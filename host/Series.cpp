@@ -12,7 +12,8 @@ namespace type274run {
 namespace {
 
 // A wave of period 1 that follows sin(2 pi x) to within 0.05, made of two parabolic arcs: only
-// exact IEEE operations, so the built-in year is the same on every platform.
+// correctly rounded arithmetic, no library function, so the built-in year is the same on every
+// platform.
 double wave(double x) {
     const double u = x - std::floor(x);
     return u < 0.5 ? 16.0 * u * (0.5 - u) : -16.0 * (u - 0.5) * (1.0 - u);

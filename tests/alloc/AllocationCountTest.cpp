@@ -88,12 +88,13 @@ TEST_F(AllocationCount, AThousandMessagesOfEverySeverity) {
         {"Warn", " Notice", ""},
     };
     const std::string text(400, 'x');
+    const std::string noText;
     const std::int64_t allocations = alloc::allocationsDuring([&] {
         for (const auto& forms : severities) {
             for (int i = 0; i < 1000; ++i) {
                 const std::int32_t code = i % 2 == 0 ? 2 + i % 998 : -1;
-                report(code, i % 3 == 0 ? text : std::string(), forms[static_cast<std::size_t>(i) % forms.size()],
-                       i % 7 - 1, 274);
+                const std::string& message = i % 3 == 0 ? text : noText;
+                report(code, message, forms[static_cast<std::size_t>(i) % forms.size()], i % 7 - 1, 274);
             }
         }
     });

@@ -371,6 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"UnknownOption", {"--frobnicate"}, nullptr, 2, {"unknown option '--frobnicate'", "--help"}},
         BadRunCase{"StrayArgument", {"series.csv"}, nullptr, 2, {"unexpected argument 'series.csv'", "--input"}},
         BadRunCase{"MissingValue", {"--output", "out.csv", "--input"}, nullptr, 2, {"--input needs a value"}},
+        BadRunCase{"EmptyValue", {"--output="}, nullptr, 2, {"--output needs a value"}},
         BadRunCase{"FlowRateNotANumber", {"--flow-rate", "fast"}, nullptr, 2,
                    {"--flow-rate needs a finite number, not 'fast'"}},
         BadRunCase{"CountNotAWholeNumber", {"--inputs=2.5"}, nullptr, 2, {"--inputs needs a whole number, not '2.5'"}},
@@ -381,6 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
     BadSeries, HostRunRefuses,
     ::testing::Values(
         BadRunCase{"NoSuchFile", {"--input", "absent.csv"}, nullptr, 3, {"cannot read the series file 'absent.csv'"}},
+        BadRunCase{"Directory", {"--input", "."}, nullptr, 3, {"cannot read the series file '.': it is a directory"}},
         BadRunCase{"Empty", {"--input", "series.csv"}, "# nothing but a comment\n\n", 3, {"series.csv: no header row"}},
         BadRunCase{"HeaderOnly", {"--input", "series.csv"}, "time,load,entering_temperature\n", 3,
                    {"series.csv: the header is followed by no rows"}},

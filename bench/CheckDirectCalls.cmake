@@ -1,0 +1,31 @@
+# The library's calls of its own exports bind inside it: no relocation of the dynamic linker
+# (PLT slot or GOT entry) names a routine that the library defines, and TYPE274 calls the
+# time queries directly (or has them inlined), never through the PLT or a table.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE defined RESULT_VARIABLE failed)
+execute_process(COMMAND readelf -rW ${LIBRARY} OUTPUT_VARIABLE relocations RESULT_VARIABLE failed_too)
+execute_process(COMMAND objdump -d --no-show-raw-insn ${LIBRARY} OUTPUT_VARIABLE code RESULT_VARIABLE failed_three)
+if(failed OR failed_too OR failed_three)
+  message(FATAL_ERROR "cannot read ${LIBRARY}")
+endif()
+
+string(REGEX MATCHALL "[^\n]+" defined_lines "${defined}")
+foreach(line IN LISTS defined_lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] " "" name "${line}")
+  if(relocations MATCHES "[ \t]${name}(@[^ \n]*)?( [+-] [0-9a-f]+)?\n")
+    message(FATAL_ERROR "the library reaches its own ${name} through the dynamic linker")
+  endif()
+endforeach()
+
+string(REGEX MATCH "<TYPE274>:\n.*" body "${code}")
+string(FIND "${body}" "\n\n" body_end)
+string(SUBSTRING "${body}" 0 ${body_end} body)
+if(body STREQUAL "")
+  message(FATAL_ERROR "no TYPE274 in ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "call[^\n]*" calls "${body}")
+foreach(call IN LISTS calls)
+  if(call MATCHES "@plt|\\*")
+    message(FATAL_ERROR "TYPE274 calls through the dynamic linker: ${call}")
+  endif()
+endforeach()
+message(STATUS "TYPE274 calls: ${calls}")
