@@ -23,7 +23,9 @@ export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build/windows -j "$jobs"
-wineboot --init >/dev/null 2>&1 || true
-wineserver --persistent
+# One wine server for the whole run, so that each test process starts quickly; it may already
+# be running for this prefix.
+wineserver --persistent 2>/dev/null || true
 trap 'wineserver --kill || true' EXIT
+wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir build/windows -j "$jobs" --output-on-failure
