@@ -2,6 +2,7 @@
 // model of HeatPumpModel.h.
 #include "HeatPumpModel.h"
 #include "Typeck.h"
+#include "ZodiraFunctions.h"
 #include "type274.h"
 
 namespace {
@@ -36,8 +37,11 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
         return 1;
     }
 
-    const double startTime = ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME();
-    const double timeStep = ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP();
+    // The start time and time step of the library's own store, as its two scalar queries
+    // answer them (zodira::simulationStartTime is what ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME
+    // returns), read inline so that the ordinary call makes no calls.
+    const double startTime = zodira::simulationStartTime();
+    const double timeStep = zodira::simulationTimeStep();
     // The first time step yields zeros; an unordered comparison (a NaN) evaluates the model.
     if (*time < startTime + timeStep * 0.5) {
         for (int output = 0; output < numberOfOutputs; ++output) outputs[output] = 0.0;

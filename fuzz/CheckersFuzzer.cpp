@@ -88,9 +88,10 @@ void checkLink(FuzzedDataProvider& input) {
     const std::int32_t option = input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 7) : fuzzing::consumeNumber(input);
     const std::int32_t given = fuzzing::consumeNumber(input);
     // Options 1 and 2 read no number: they get an address of no element.
+    const fuzzing::NoElements noNumber;
+    const std::unique_ptr<std::int32_t> number(new std::int32_t(given));
     const bool numberRead = option != 1 && option != 2;
-    std::unique_ptr<std::int32_t[]> number(new std::int32_t[numberRead ? 1 : 0]);
-    if (numberRead) number[0] = given;
+    const auto* numberAddress = numberRead ? number.get() : static_cast<const std::int32_t*>(noNumber.address());
 
     model.beforeCall();
     const std::string unlinked = shown(caller.visible()) + " requires the routine " + shown(missing.visible()) +
@@ -109,7 +110,7 @@ void checkLink(FuzzedDataProvider& input) {
                                "FATAL", -1, given);
             break;
     }
-    LINKCK(caller.address(), missing.address(), &option, number.get(), caller.length(), missing.length());
+    LINKCK(caller.address(), missing.address(), &option, numberAddress, caller.length(), missing.length());
     model.afterCall("LINKCK");
 }
 

@@ -79,8 +79,8 @@ void call(FuzzedDataProvider& input) {
     std::unique_ptr<double[]> inputs(new double[2]{consumeValue(input), consumeValue(input)});
     std::unique_ptr<double[]> parameters(new double[2]{consumeValue(input), consumeValue(input)});
     std::unique_ptr<double[]> outputs(new double[4]{unwritten, unwritten, unwritten, unwritten});
-    const std::unique_ptr<char[]> states(new char[0]);
-    const std::unique_ptr<char[]> derivatives(new char[0]);
+    const fuzzing::NoElements states;
+    const fuzzing::NoElements derivatives;
 
     model.beforeCall();
     std::int32_t expectedInfo[15];
@@ -105,7 +105,7 @@ void call(FuzzedDataProvider& input) {
                                     : performance(inputs[0], inputs[1], parameters[0], parameters[1]);
     }
 
-    const int32_t returned = TYPE274(time.get(), inputs.get(), outputs.get(), states.get(), derivatives.get(),
+    const int32_t returned = TYPE274(time.get(), inputs.get(), outputs.get(), states.address(), derivatives.address(),
                                      parameters.get(), info.get());
     model.afterCall("TYPE274");
 

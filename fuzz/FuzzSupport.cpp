@@ -1,5 +1,6 @@
 #include "FuzzSupport.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 
 #include <algorithm>
@@ -47,8 +48,16 @@ void enterScratchDirectory() {
 
 int realStandardError() { return savedStandardError; }
 
-CallerText::CallerText(std::string_view content)
-    : chars_(new char[content.size()]), statedLength_(static_cast<std::int32_t>(content.size())) {
+NoElements::NoElements() : bytes_(new unsigned char[size]) { __asan_poison_memory_region(bytes_.get(), size); }
+
+NoElements::~NoElements() { __asan_unpoison_memory_region(bytes_.get(), size); }
+
+CallerText::CallerText(std::string_view content) : statedLength_(static_cast<std::int32_t>(content.size())) {
+    if (content.empty()) {
+        none_ = std::make_unique<NoElements>();
+        return;
+    }
+    chars_.reset(new char[content.size()]);
     std::copy(content.begin(), content.end(), chars_.get());
 }
 

@@ -28,20 +28,37 @@ namespace fuzzing {
 void enterScratchDirectory();
 int realStandardError();
 
+// An address of no element: poisoned memory, so that any read or write through it is an
+// AddressSanitizer report (a zero-size allocation would still give one readable byte).
+class NoElements {
+public:
+    NoElements();
+    ~NoElements();
+    NoElements(const NoElements&) = delete;
+    NoElements& operator=(const NoElements&) = delete;
+    void* address() const { return bytes_.get(); }
+
+private:
+    static constexpr std::size_t size = 16;
+    std::unique_ptr<unsigned char[]> bytes_;
+};
+
 // A text argument held on the heap in exactly its stated number of characters, so that any
-// read past it is an AddressSanitizer report. A negative stated length holds no character.
+// read past it is an AddressSanitizer report. An empty text or a negative stated length holds
+// no character at all.
 class CallerText {
 public:
     explicit CallerText(std::string_view content);
     static CallerText withNegativeLength(std::int32_t statedLength);
 
-    const char* address() const { return chars_.get(); }
+    const char* address() const { return chars_ ? chars_.get() : static_cast<const char*>(none_->address()); }
     std::int32_t length() const { return statedLength_; }
     // The characters that the library may read.
     std::string_view visible() const;
 
 private:
     std::unique_ptr<char[]> chars_;
+    std::unique_ptr<NoElements> none_;
     std::int32_t statedLength_ = 0;
 };
 

@@ -29,7 +29,8 @@ for program in "${targets[@]}"; do
   work="$(mktemp -d)"
   log="$build/$target.log"
   # The targets change to a scratch directory of their own, so every path given is absolute.
-  if ! nice "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 \
+  # The inputs are structured, so they get their full length from the start.
+  if ! nice "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=4096 -len_control=0 \
       -print_final_stats=1 -artifact_prefix="$artifacts/$target-" "$@" "$work" "$seeds" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "$target: FINDING; the input is in $artifacts, the whole output in $log" >&2

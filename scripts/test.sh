@@ -8,7 +8,7 @@ jobs=$(nproc)
 scripts/install-deps.sh
 
 echo "== native build and tests"
-cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON
 cmake --build build/native -j "$jobs"
 ctest --test-dir build/native -j "$jobs" --output-on-failure
 
@@ -17,6 +17,12 @@ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTYPE274_SANITIZ
 cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize -j "$jobs" --output-on-failure
+
+echo "== fuzz targets: a short run of each from its committed corpus, failing on any finding"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTYPE274_FUZZ=ON \
+  -DTYPE274_TESTS=OFF
+cmake --build build/fuzz -j "$jobs"
+fuzz/run.sh build/fuzz 10
 
 echo "== 32-bit Windows build and tests under Wine"
 export WINEDEBUG=-all

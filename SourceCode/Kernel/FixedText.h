@@ -6,8 +6,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+#include <type_traits>
 
 namespace zodira {
 
@@ -16,6 +18,28 @@ constexpr char blank = ' ';
 // The text without its trailing blanks; leading blanks are significant and stay.
 constexpr std::string_view trimTrailingBlanks(std::string_view text) {
     std::size_t end = text.size();
+    if (!std::is_constant_evaluated()) {
+        // The padding of a wide field is passed over 64 characters at a time (as 16-byte
+        // vectors where the compiler has them), then 8.
+        using Sixteen = std::uint64_t __attribute__((vector_size(16)));
+        const auto nonBlanksOfSixteenAt = [text](std::size_t at) {
+            Sixteen chars;
+            std::memcpy(&chars, text.data() + at, sizeof chars);
+            return chars ^ 0x2020202020202020u;
+        };
+        while (end >= 64) {
+            const Sixteen any = nonBlanksOfSixteenAt(end - 64) | nonBlanksOfSixteenAt(end - 48) |
+                                nonBlanksOfSixteenAt(end - 32) | nonBlanksOfSixteenAt(end - 16);
+            if ((any[0] | any[1]) != 0) break;
+            end -= 64;
+        }
+        const auto nonBlanksOfEightAt = [text](std::size_t at) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, sizeof word);
+            return word ^ 0x2020202020202020u;
+        };
+        while (end >= 8 && nonBlanksOfEightAt(end - 8) == 0) end -= 8;
+    }
     while (end > 0 && text[end - 1] == blank) --end;
     return text.substr(0, end);
 }
@@ -27,8 +51,10 @@ constexpr void fillText(std::span<char> field, std::string_view text) {
     std::fill(field.begin() + static_cast<std::ptrdiff_t>(copied), field.end(), blank);
 }
 
-// Equality of two texts with the shorter one taken as padded with blanks.
+// Equality of two texts with the shorter one taken as padded with blanks. Texts of the same
+// length are equal so exactly when their characters are.
 constexpr bool equalPadded(std::string_view left, std::string_view right) {
+    if (left.size() == right.size()) return left == right;
     return trimTrailingBlanks(left) == trimTrailingBlanks(right);
 }
 

@@ -1,6 +1,7 @@
 #include "MessageCatalogue.h"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 namespace zodira {
@@ -11,10 +12,40 @@ namespace {
 
 constexpr std::string_view textNotAvailable = "Error message not available";
 
-// The texts of their own, by code, straight from the data file; an empty entry has none.
-constexpr auto ownTexts = [] {
-    std::array<std::string_view, nMaxCatalogueRows + 1> texts{};
-#define CATALOGUE_ROW(code, text) texts[code] = text;
+// The texts of their own, by code, straight from the data file; an empty entry has none. They
+// are held as one run of characters with each row's offset and length, not as pointers, so
+// that loading the library has nothing to relocate in them.
+constexpr std::size_t ownTextsLength = [] {
+    std::size_t length = 0;
+#define CATALOGUE_ROW(code, text) length += std::string_view(text).size();
+#include "MessageCatalogue.inc"
+#undef CATALOGUE_ROW
+    return length;
+}();
+
+class OwnTexts {
+public:
+    constexpr void add(std::int32_t code, std::string_view text) {
+        rows_[static_cast<std::size_t>(code)] = {used_, static_cast<std::uint32_t>(text.size())};
+        for (char c : text) chars_[used_++] = c;
+    }
+    constexpr std::string_view operator[](std::size_t code) const {
+        return {chars_.data() + rows_[code].offset, rows_[code].length};
+    }
+
+private:
+    struct Row {
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+    };
+    std::array<char, ownTextsLength> chars_{};
+    std::array<Row, nMaxCatalogueRows + 1> rows_{};
+    std::uint32_t used_ = 0;
+};
+
+constexpr OwnTexts ownTexts = [] {
+    OwnTexts texts;
+#define CATALOGUE_ROW(code, text) texts.add(code, text);
 #include "MessageCatalogue.inc"
 #undef CATALOGUE_ROW
     return texts;

@@ -114,8 +114,9 @@ constinit LineText ALINE{};
 
 // The deck name up to and including its last point, then "log"; "log" alone without a point.
 void deriveLogFileName() {
+    // Trailing blanks hold no point, so the search can start at the end of the name itself.
     const std::string_view deck = deckName.whole();
-    const std::size_t point = deck.rfind('.');
+    const std::size_t point = deckName.view().rfind('.');
     const std::string_view stem = point == std::string_view::npos ? std::string_view{} : deck.substr(0, point + 1);
     TextBuilder<maxPathLength> name;
     name << trimTrailingBlanks(stem) << "log";
@@ -228,8 +229,9 @@ void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
     writeEmptyLine(listingUnit);
     writeEmptyLine(logFileUnit);
     for (std::int32_t i = 1; i <= lineCount; ++i) {
-        writeLine(listingUnit, MESSAGEBLOCK(i).view());
-        writeLine(logFileUnit, MESSAGEBLOCK(i).view());
+        const std::string_view line = MESSAGEBLOCK(i).view();
+        writeLine(listingUnit, line);
+        writeLine(logFileUnit, line);
     }
     writeEmptyLine(listingUnit);
 }

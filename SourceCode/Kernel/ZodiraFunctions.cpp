@@ -83,10 +83,9 @@ bool logicalUnitIsOpen(std::int32_t unit) {
 }
 
 std::string_view logicalUnitFileName(std::int32_t unit) {
-    for (std::int32_t slot = 1; slot <= nMaxFiles; ++slot) {
-        if (OPENED_LU(slot) == unit) return OPENED_FNAME(slot).whole();
-    }
-    return fileNameFallback;
+    const auto found = std::find(OPENED_LU.items.begin(), OPENED_LU.items.end(), unit);
+    if (found == OPENED_LU.items.end()) return fileNameFallback;
+    return OPENED_FNAME(static_cast<std::int32_t>(found - OPENED_LU.items.begin()) + 1).whole();
 }
 
 namespace {

@@ -16,6 +16,11 @@ std::int32_t iterationNumber(std::int32_t unit);
 bool errorFound();
 std::int32_t checkStability();
 
+// The two time queries that the component asks on every ordinary call, inline so that the
+// component's ordinary call reads them without calls of its own.
+inline double simulationStartTime() { return START_TIME; }
+inline double simulationTimeStep() { return TIME_STEP; }
+
 // Text queries. Each answer is the text of the query's declared length, or a fallback text
 // that the caller blank-fills to that length.
 inline constexpr std::string_view formatFallback = "***";
