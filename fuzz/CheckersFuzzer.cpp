@@ -7,6 +7,8 @@
 // free spot, and the next free spot only grows; no argument is read that the option does not
 // use; every line written is checked as the reporter must write it.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "ReporterModel.h"

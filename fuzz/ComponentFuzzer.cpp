@@ -6,6 +6,7 @@
 // each wrong count as the type checker must; an ordinary call writes no INFO element, zero
 // outputs before the start time plus half a step and otherwise the outputs of the fits, bit for
 // bit; arguments 4 and 5 are never read, and no array is read or written past its elements.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>

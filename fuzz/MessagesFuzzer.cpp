@@ -9,7 +9,10 @@
 // the calls and so only grow, "Stop" and only "Stop" raises the abort, and the release shown is
 // the one the ini file gives.
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "FuzzSupport.h"
 #include "Messages.h"

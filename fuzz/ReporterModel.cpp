@@ -1,5 +1,6 @@
 #include "ReporterModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>

@@ -6,7 +6,7 @@
 // store's load-time values.
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <cstdio>
 
 #include "FuzzSupport.h"
 #include "ZodiraData.h"

@@ -18,9 +18,9 @@ constexpr std::size_t maxWrittenLine = 1024;
 struct Connection {
     bool inUse = false;
     std::int32_t unit = 0;
-    FileHandle file = noFile;
+    FileHandle file = 0;  // meaningful only while inUse; zero keeps the table in .bss
     bool reading = false;
-    bool ownsFile = true;  // standard streams stay open when their unit is closed
+    bool borrowed = false;  // a standard stream, which stays open when its unit is closed
     std::size_t next = 0;  // the unread bytes of `buffer` are [next, filled)
     std::size_t filled = 0;
     bool exhausted = false;
@@ -48,12 +48,12 @@ Connection* find(std::int32_t unit) {
 
 void disconnect(std::int32_t unit) {
     if (Connection* connection = find(unit)) {
-        if (connection->ownsFile) closeFile(connection->file);
+        if (!connection->borrowed) closeFile(connection->file);
         *connection = Connection{};
     }
 }
 
-Connection* connect(std::int32_t unit, FileHandle file, bool reading, bool ownsFile = true) {
+Connection* connect(std::int32_t unit, FileHandle file, bool reading, bool borrowed = false) {
     disconnect(unit);
     if (file == noFile) return nullptr;
     for (Connection& connection : connections) {
@@ -63,11 +63,11 @@ Connection* connect(std::int32_t unit, FileHandle file, bool reading, bool ownsF
             connection.unit = unit;
             connection.file = file;
             connection.reading = reading;
-            connection.ownsFile = ownsFile;
+            connection.borrowed = borrowed;
             return &connection;
         }
     }
-    if (ownsFile) closeFile(file);
+    if (!borrowed) closeFile(file);
     return nullptr;
 }
 
@@ -86,7 +86,9 @@ FileHandle writeTarget(std::int32_t unit) {
 // The connection a read from `unit` uses; standard input is connected on first use.
 Connection* readSource(std::int32_t unit) {
     Connection* connection = find(unit);
-    if (connection == nullptr && unit == 5) connection = connect(unit, standardStream(StandardStream::input), true, false);
+    if (connection == nullptr && unit == 5) {
+        connection = connect(unit, standardStream(StandardStream::input), true, true);
+    }
     return connection != nullptr && connection->reading ? connection : nullptr;
 }
 
