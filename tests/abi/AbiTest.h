@@ -10,22 +10,7 @@
 #include <vector>
 
 #include "LoadedLibrary.h"
-
-// The lines of a text file written by the library; fails the test when a line does not end
-// with the platform's line ending (CRLF on Windows, LF elsewhere).
-std::vector<std::string> readLines(const std::filesystem::path& file);
-
-// A fresh, empty directory made the working directory for the life of the object.
-class ScratchDirectory {
-public:
-    ScratchDirectory();
-    ~ScratchDirectory();
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path previous_;
-    std::filesystem::path path_;
-};
+#include "ScratchDirectory.h"
 
 // Standard error redirected to a file for the life of the object.
 class StandardErrorCapture {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FileUnits.h"
+#include "ScratchDirectory.h"
 
 namespace fs = std::filesystem;
 using namespace zodira::platform;
@@ -14,13 +15,7 @@ namespace {
 
 class FileUnits : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("type274-units-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
+    ScratchDirectory scratch;
 
     static std::string contents(const fs::path& file) {
         std::ifstream in(file, std::ios::binary);
@@ -41,8 +36,6 @@ protected:
         }
         return lines;
     }
-
-    fs::path directory;
 };
 
 TEST_F(FileUnits, WrittenLinesAreOnDiskWhenTheCallReturns) {

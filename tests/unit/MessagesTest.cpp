@@ -13,41 +13,17 @@
 #include "FileUnits.h"
 #include "MessageCatalogue.h"
 #include "Messages.h"
+#include "ReporterTest.h"
 #include "ZodiraData.h"
 
 namespace fs = std::filesystem;
 using namespace zodira;
-using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr std::int32_t listingUnit = 7;
-
-class Reporter : public ::testing::Test {
+class Reporter : public ReporterTest {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("type274-messages-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-        LISTING_LU = listingUnit;
-        platform::openUnit(listingUnit, "listing.txt", platform::OpenStatus::unknown);
-    }
-    void TearDown() override {
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(directory);
-    }
-
-    static Lines lines(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        Lines result;
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-    static Lines listing() { return lines("listing.txt"); }
     static void notice(std::string_view text = "text") { reportMessage(-1, text, "Notice", 0, 0); }
-
-    fs::path directory;
 };
 
 TEST_F(Reporter, TheFirstCallOpensTheLogAndRecordsUnit4Once) {
@@ -181,7 +157,7 @@ TEST_F(Reporter, TheHeaderNamesTheDeckInBothFiles) {
 TEST_F(Reporter, TheIniFileIsReadFromTheRootDirectory) {
     fs::create_directories("install");
     std::ofstream("install/Zodira.ini") << "ZodiraRelease = 16.20.0001\n";
-    ZODIRA_ROOT_DIR.assign((directory / "install").string() + "   ");
+    ZODIRA_ROOT_DIR.assign((scratch.path() / "install").string() + "   ");
     reportMessage(-1000, "", "", 0, 0);
     EXPECT_EQ(listing().at(7), "                           Release 16.20.0001");
     EXPECT_EQ(ZODIRA_RELEASE.whole(), "16.20.0001" + std::string(15, ' '));

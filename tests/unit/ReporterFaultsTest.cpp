@@ -11,41 +11,16 @@
 
 #include "FileUnits.h"
 #include "Messages.h"
+#include "ReporterTest.h"
 #include "ZodiraData.h"
 #include "type274.h"
 
 namespace fs = std::filesystem;
 using namespace zodira;
-using Lines = std::vector<std::string>;
 
 namespace {
 
-constexpr std::int32_t listingUnit = 7;
-
-class ReporterFaults : public ::testing::Test {
-protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("type274-reporter-faults-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-        LISTING_LU = listingUnit;
-        platform::openUnit(listingUnit, "listing.txt", platform::OpenStatus::unknown);
-    }
-    void TearDown() override {
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(directory);
-    }
-
-    static Lines lines(const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        Lines result;
-        for (std::string line; std::getline(in, line);) result.push_back(line);
-        return result;
-    }
-
-    fs::path directory;
-};
+using ReporterFaults = ReporterTest;
 
 TEST_F(ReporterFaults, ALogWhoseDirectoryIsMissingLeavesTheListingAndTheCountersWorking) {
     DECKFILENAME.assign("no-such-directory/house.dck");

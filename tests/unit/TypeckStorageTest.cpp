@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "Typeck.h"
 #include "ZodiraData.h"
 
@@ -21,30 +22,18 @@ namespace {
 // The reporter opens its log file in the working directory: a fresh one for each test.
 class StorageBooking : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory = fs::temp_directory_path() / ("type274-booking-" + std::to_string(::getpid()));
-        fs::remove_all(directory);
-        fs::create_directories(directory);
-        fs::current_path(directory);
-    }
-    void TearDown() override {
-        fs::current_path(fs::temp_directory_path());
-        fs::remove_all(directory);
-    }
+    ScratchDirectory scratch;
 
     // The texts of the reports in the log, in order.
     std::vector<std::string> reportedTexts() const {
-        std::ifstream log(directory / "log");
         std::vector<std::string> texts;
-        for (std::string line; std::getline(log, line);) {
+        for (const std::string& line : readLines(scratch.path() / "log")) {
             for (const std::string prefix : {"    Reported information  : ", "    Message               : "}) {
                 if (line.starts_with(prefix)) texts.push_back(line.substr(prefix.size()));
             }
         }
         return texts;
     }
-
-    fs::path directory;
 };
 
 std::string notice(long long requested) {
