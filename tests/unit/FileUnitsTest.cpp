@@ -85,14 +85,16 @@ TEST_F(FileUnits, EmptyMissingAndHugeFiles) {
     closeUnit(9);
 }
 
+// A unit whose open failed is a unit never opened: its lines go to "fort.N".
 TEST_F(FileUnits, ADirectoryReadsAsEmptyAndCannotBeWritten) {
     fs::create_directory("adir");
     openUnit(9, "adir", OpenStatus::old);
     EXPECT_TRUE(atEndOfFile(9));
     closeUnit(9);
     openUnit(4, "adir", OpenStatus::unknown);
-    writeLine(4, "goes nowhere");
+    writeLine(4, "not lost");
     EXPECT_TRUE(fs::is_directory("adir"));
+    EXPECT_EQ(contents("fort.4"), "not lost\n");
 }
 
 }  // namespace
