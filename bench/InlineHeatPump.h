@@ -2,7 +2,7 @@
 // compute it: the floor against which the component's call is measured.
 #pragma once
 
-#include <cmath>
+#include "ReferenceHeatPump.h"
 
 namespace bench {
 
@@ -14,25 +14,11 @@ inline void heatPumpStep(double time, const double* inputs, double* outputs, con
         outputs[0] = outputs[1] = outputs[2] = outputs[3] = 0.0;
         return;
     }
-    const double load = inputs[0];
-    const double entering = inputs[1];
-    const double capacityRate = parameters[1] * parameters[0];
-    double capacity, power, ratio, leaving;
-    if (load >= 0.0) {
-        capacity = (23071.0 * entering + 828552.0) / 150.0;
-        power = double{1.68289f} * entering + double{236.22f};
-        ratio = load / capacity;
-        leaving = entering - (capacity - ratio * power) / capacityRate;
-    } else {
-        capacity = (1263529.5 - double{9158.413f} * entering) / 150.0;
-        power = (double{0.27f} * (double{3.4199028f} * entering + double{125.374405f})) * 1000.0;
-        ratio = std::fabs(load / capacity);
-        leaving = entering + (ratio * power + capacity) / capacityRate;
-    }
-    outputs[0] = ratio;
-    outputs[1] = leaving;
-    outputs[2] = capacity / power;
-    outputs[3] = power;
+    const reference::HeatPumpOutputs step = reference::heatPump(inputs[0], inputs[1], parameters[1] * parameters[0]);
+    outputs[0] = step.partLoadRatio;
+    outputs[1] = step.leavingTemperature;
+    outputs[2] = step.capacityToPower;
+    outputs[3] = step.power;
 }
 
 }  // namespace bench

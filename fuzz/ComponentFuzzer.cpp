@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "ReferenceHeatPump.h"
 #include "ReporterModel.h"
 #include "ZodiraData.h"
 #include "type274.h"
@@ -47,21 +48,10 @@ double consumeValue(FuzzedDataProvider& input) {
     return value;
 }
 
-// The four outputs of the fits for load, entering temperature and the two parameters.
+// The four outputs of the reference fits for load, entering temperature and the two parameters.
 std::array<double, 4> performance(double load, double entering, double parameter1, double parameter2) {
-    const double rate = parameter2 * parameter1;
-    if (load >= 0.0) {
-        const double capacity = (23071.0 * entering + 828552.0) / 150.0;
-        const double power = static_cast<double>(1.68289f) * entering + static_cast<double>(236.22f);
-        const double ratio = load / capacity;
-        return {ratio, entering - (capacity - ratio * power) / rate, capacity / power, power};
-    }
-    const double capacity = (1263529.5 - static_cast<double>(9158.413f) * entering) / 150.0;
-    const double power =
-        (static_cast<double>(0.27f) * (static_cast<double>(3.4199028f) * entering + static_cast<double>(125.374405f))) *
-        1000.0;
-    const double ratio = std::fabs(load / capacity);
-    return {ratio, entering + (ratio * power + capacity) / rate, capacity / power, power};
+    const reference::HeatPumpOutputs outputs = reference::heatPump(load, entering, parameter2 * parameter1);
+    return {outputs.partLoadRatio, outputs.leavingTemperature, outputs.capacityToPower, outputs.power};
 }
 
 void call(FuzzedDataProvider& input) {

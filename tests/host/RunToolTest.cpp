@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "ReferenceHeatPump.h"
 #include "ToolRun.h"
 
 namespace fs = std::filesystem;
@@ -24,29 +25,8 @@ namespace {
 constexpr double flowRate = 1000.0;
 constexpr double specificHeat = 4.19;
 
-// The heat pump from its published fits, written here apart from the component's code. Six
-// coefficients are single-precision numbers widened to double.
-struct ModelOutputs {
-    double partLoadRatio;
-    double leavingTemperature;
-    double capacityToPower;
-    double power;
-};
-
-ModelOutputs heatPump(double load, double entering, double capacityRate) {
-    if (load >= 0.0) {
-        const double capacity = (23071.0 * entering + 828552.0) / 150.0;
-        const double power = static_cast<double>(1.68289f) * entering + static_cast<double>(236.22f);
-        const double ratio = load / capacity;
-        return {ratio, entering - (capacity - ratio * power) / capacityRate, capacity / power, power};
-    }
-    const double capacity = (1263529.5 - static_cast<double>(9158.413f) * entering) / 150.0;
-    const double power = (static_cast<double>(0.27f) *
-                          (static_cast<double>(3.4199028f) * entering + static_cast<double>(125.374405f))) *
-                         1000.0;
-    const double ratio = std::fabs(load / capacity);
-    return {ratio, entering + (ratio * power + capacity) / capacityRate, capacity / power, power};
-}
+using reference::heatPump;
+using ModelOutputs = reference::HeatPumpOutputs;
 
 double number(std::string_view text) {
     double value = std::nan("");
