@@ -23,6 +23,45 @@
 #define ZODIRA_EXPORT
 #endif
 
+/* The host protocol record INFO of a unit: ZODIRA_INFO_LENGTH 32-bit integers, numbered from 1
+ * as the host numbers them (element e is info[e - 1] in C). Elements 11, 14 and 15 are the
+ * host's and unused here. */
+typedef enum ZodiraInfoElement {
+    ZODIRA_INFO_UNIT_NUMBER = 1,      /* the unit being called */
+    ZODIRA_INFO_TYPE_NUMBER = 2,      /* its TYPE number */
+    ZODIRA_INFO_INPUTS = 3,           /* number of inputs the deck gives the unit */
+    ZODIRA_INFO_PARAMETERS = 4,       /* number of parameters the deck gives the unit */
+    ZODIRA_INFO_DERIVATIVES = 5,      /* number of derivatives the deck gives the unit */
+    ZODIRA_INFO_OUTPUTS = 6,          /* number of outputs, set by the component on initialisation */
+    ZODIRA_INFO_CALL_KIND = 7,        /* one of the ZODIRA_CALL_ kinds below */
+    ZODIRA_INFO_SKIP_CALL = 8,        /* ZODIRA_SKIP_CALL marks a call on which the component does nothing */
+    ZODIRA_INFO_SET_ON_INITIALISATION = 9, /* set to 1 by the component on initialisation; its meaning is the host's */
+    ZODIRA_INFO_STORAGE_SPOTS = 10,   /* spots requested in the storage array; booked by TYPECK */
+    ZODIRA_INFO_PROTOCOL_VERSION = 12, /* the component's answer to the version query */
+    ZODIRA_INFO_SKIP_WHEN_POSITIVE = 13, /* a positive value marks a call on which the component does nothing */
+    ZODIRA_INFO_LENGTH = 15
+} ZodiraInfoElement;
+
+/* Kinds of call, as ZODIRA_INFO_CALL_KIND tells them; any other value is an ordinary call. */
+typedef enum ZodiraCallKind {
+    ZODIRA_CALL_VERSION_QUERY = -2,
+    ZODIRA_CALL_INITIALISATION = -1,
+    ZODIRA_CALL_ORDINARY = 0
+} ZodiraCallKind;
+
+/* The value of ZODIRA_INFO_SKIP_CALL on a call the component leaves alone. */
+enum { ZODIRA_SKIP_CALL = -1 };
+
+/* The protocol version this library's component follows. */
+enum { ZODIRA_PROTOCOL_VERSION = 16 };
+
+/* Special error codes of MESSAGES, passed by the caller that drives a simulation. */
+typedef enum ZodiraSpecialMessage {
+    ZODIRA_MESSAGES_HEADERS = -1000,          /* write the headers of the listing and the log */
+    ZODIRA_MESSAGES_ENDED_NORMALLY = -500,    /* write the log's closing summary of a normal end */
+    ZODIRA_MESSAGES_ENDED_WITH_ERRORS = -400  /* the same, for a simulation stopped with errors */
+} ZodiraSpecialMessage;
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -121,6 +160,17 @@ ZODIRA_EXPORT char* ZODIRA_CALL ZODIRAFUNCTIONS_mp_GETLUFILENAME(char* result, i
 #include <exception>
 
 namespace zodira {
+
+/* A unit's protocol record as the caller passed it, read and written by element name. */
+class InfoRecord {
+public:
+    explicit constexpr InfoRecord(std::int32_t* elements) noexcept : elements_(elements) {}
+    constexpr std::int32_t& operator[](ZodiraInfoElement element) const noexcept { return elements_[element - 1]; }
+    constexpr std::int32_t* data() const noexcept { return elements_; }
+
+private:
+    std::int32_t* elements_;
+};
 
 /* The exception code with which a "Stop" message ends the simulation. */
 inline constexpr std::uint32_t simulationAbortCode = 0xC0000025u;

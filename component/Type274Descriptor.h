@@ -1,0 +1,44 @@
+// What the heat pump component is to whoever drives it: its TYPE number and the names,
+// meanings and usual values of its inputs, parameters and outputs, in the order of its arrays.
+// Every form that shows or takes these (CSV columns, options, summaries, reports, the FMU)
+// reads them from here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace zodira::heatpump {
+
+struct Variable {
+    std::string_view name;     // an identifier: CSV column, FMU variable, option stem
+    std::string_view meaning;  // one line
+    double start;              // the value used when none is given
+};
+
+inline constexpr std::int32_t typeNumber = 274;
+inline constexpr std::int32_t derivativeCount = 0;
+
+inline constexpr std::array<Variable, 2> inputs{{
+    {"load", "heat load asked of the heat pump; zero or positive heats, negative cools", 0.0},
+    {"entering_temperature", "temperature of the fluid entering the heat pump from the ground loop", 10.0},
+}};
+
+inline constexpr std::array<Variable, 2> parameters{{
+    {"flow_rate", "flow rate of the ground-loop fluid; only its product with the specific heat is used", 1000.0},
+    {"specific_heat", "specific heat of the ground-loop fluid; only its product with the flow rate is used",
+     4.19},
+}};
+
+inline constexpr std::array<Variable, 4> outputs{{
+    {"part_load_ratio", "part-load ratio: load divided by capacity", 0.0},
+    {"leaving_temperature", "temperature of the fluid leaving to the ground loop", 0.0},
+    {"capacity_to_power", "capacity divided by power (coefficient of performance of the active mode)", 0.0},
+    {"power", "power of the active mode", 0.0},
+}};
+
+// The model fixes no units: its fits fix only the numbers.
+inline constexpr std::string_view unitsNote =
+    "The model fixes no units: its fits fix only the numbers, so the units are those of the data.";
+
+}  // namespace zodira::heatpump

@@ -1,0 +1,61 @@
+// The seam between a run and what it produces: every result sink is told the run's setting
+// once, each step as it is computed, and the run's end. The outputs CSV, the summary and any
+// later product (a report, a monthly table) are sinks.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "Type274Descriptor.h"
+
+namespace type274run {
+
+// What the deck says about the unit, with the parameters the run passes.
+struct UnitDeck {
+    std::int32_t unit = 1;
+    std::int32_t inputs = static_cast<std::int32_t>(zodira::heatpump::inputs.size());
+    std::int32_t parameters = static_cast<std::int32_t>(zodira::heatpump::parameters.size());
+    std::int32_t derivatives = zodira::heatpump::derivativeCount;
+    std::array<double, zodira::heatpump::parameters.size()> parameterValues{
+        zodira::heatpump::parameters[0].start, zodira::heatpump::parameters[1].start};
+};
+
+struct RunSetting {
+    std::filesystem::path libraryFile;
+    std::int32_t protocolVersion = 0;
+    std::string seriesDescription;  // the built-in year, or where the series was read from
+    UnitDeck deck;
+    std::uint64_t stepCount = 0;
+    // The library's start time and time step: steps before start + step / 2 give zero outputs.
+    double startTime = 0.0;
+    double timeStep = 0.0;
+};
+
+struct StepResult {
+    std::uint64_t index = 0;  // from 0
+    double time = 0.0;
+    double length = 0.0;  // the time the step stands for
+    bool evaluated = false;  // false on the steps before start + step / 2
+    std::array<double, zodira::heatpump::inputs.size()> inputs{};
+    std::array<double, zodira::heatpump::outputs.size()> outputs{};
+};
+
+struct RunEnd {
+    std::int32_t warnings = 0;
+    std::int32_t errors = 0;
+    std::optional<long> notices;  // as the log's closing summary counts them
+    std::filesystem::path logFile;  // where the library's log lines really went
+};
+
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    virtual void begin(const RunSetting&) {}
+    virtual void step(const StepResult& result) = 0;
+    virtual void finish(const RunEnd&) {}
+};
+
+}  // namespace type274run
