@@ -2,12 +2,15 @@
 # Installs the Debian packages the builds and tests need, when any is missing (run as root).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev binutils
-          g++-mingw-w64-i686 wine wine32:i386 libclang-rt-14-dev)
+packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev binutils pkg-config gfortran
+          g++-mingw-w64-i686 gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev
+          chromium libxml2-utils zip unzip)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
+# Node.js and npm drive the browser tests; a machine may have them from outside Debian.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
