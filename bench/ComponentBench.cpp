@@ -1,9 +1,11 @@
 // TYPE274 on an ordinary call, as a host makes it (a function pointer resolved from the loaded
-// library, every argument by address), against the same arithmetic done inline.
+// library, every argument by address), against the floor library's copy of the same dispatch
+// and model called the same way, and against the model written out inline.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "FloorLibrary.h"
 #include "InlineHeatPump.h"
 #include "LoadedLibrary.h"
 
@@ -25,31 +27,43 @@ struct UnitArguments {
     double inputs[2];
     double outputs[4] = {};
     double parameters[2] = {1000.0, 4.19};
-    std::int32_t info[15] = {};
+    std::int32_t elements[ZODIRA_INFO_LENGTH] = {};
+    zodira::InfoRecord info{elements};
 
     explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {
-        info[0] = 1;    // unit
-        info[1] = 274;  // type
-        info[2] = 2;    // inputs, parameters and derivatives as the component needs them
-        info[3] = 2;
-        info[4] = 0;
+        info[ZODIRA_INFO_UNIT_NUMBER] = 1;
+        info[ZODIRA_INFO_TYPE_NUMBER] = 274;
+        info[ZODIRA_INFO_INPUTS] = 2;  // as the component needs them
+        info[ZODIRA_INFO_PARAMETERS] = 2;
+        info[ZODIRA_INFO_DERIVATIVES] = 0;
     }
 };
 
-void libraryCall(benchmark::State& state, Step step) {
-    LoadedLibrary library;
-    auto* type274 = EXPORT(library, TYPE274);
+using Component = decltype(&TYPE274);
+
+// The host's protocol: version query, initialisation, then ordinary calls, timed.
+void ordinaryCalls(benchmark::State& state, Component component, const Step& step) {
     UnitArguments unit(step);
-    unit.info[6] = -2;  // the host's protocol: version query, initialisation, then ordinary calls
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info);
-    unit.info[6] = -1;
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info);
-    unit.info[6] = 0;
+    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements);
+    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements);
+    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info));
+            component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements));
         benchmark::ClobberMemory();
     }
+}
+
+void libraryCall(benchmark::State& state, Step step) {
+    LoadedLibrary library;
+    ordinaryCalls(state, EXPORT(library, TYPE274), step);
+}
+
+void floorLibraryCall(benchmark::State& state, Step step) {
+    LoadedLibrary floor(FLOOR_LIBRARY_PATH);
+    ordinaryCalls(state, EXPORT(floor, FLOOR_TYPE274), step);
 }
 
 void inlineFloor(benchmark::State& state, Step step) {
@@ -67,12 +81,15 @@ void inlineFloor(benchmark::State& state, Step step) {
     }
 }
 
-BENCHMARK_CAPTURE(libraryCall, TYPE274 heating, heating)->Name("TYPE274 heating/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 heating, heating)->Name("TYPE274 heating/floor");
-BENCHMARK_CAPTURE(libraryCall, TYPE274 cooling, cooling)->Name("TYPE274 cooling/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 cooling, cooling)->Name("TYPE274 cooling/floor");
-BENCHMARK_CAPTURE(libraryCall, TYPE274 first step, firstStep)->Name("TYPE274 first step/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 first step, firstStep)->Name("TYPE274 first step/floor");
+BENCHMARK_CAPTURE(libraryCall, heating, heating)->Name("TYPE274 heating/library");
+BENCHMARK_CAPTURE(floorLibraryCall, heating, heating)->Name("TYPE274 heating/floor");
+BENCHMARK_CAPTURE(inlineFloor, heating, heating)->Name("TYPE274 heating/inline");
+BENCHMARK_CAPTURE(libraryCall, cooling, cooling)->Name("TYPE274 cooling/library");
+BENCHMARK_CAPTURE(floorLibraryCall, cooling, cooling)->Name("TYPE274 cooling/floor");
+BENCHMARK_CAPTURE(inlineFloor, cooling, cooling)->Name("TYPE274 cooling/inline");
+BENCHMARK_CAPTURE(libraryCall, first step, firstStep)->Name("TYPE274 first step/library");
+BENCHMARK_CAPTURE(floorLibraryCall, first step, firstStep)->Name("TYPE274 first step/floor");
+BENCHMARK_CAPTURE(inlineFloor, first step, firstStep)->Name("TYPE274 first step/inline");
 
 }  // namespace
 
