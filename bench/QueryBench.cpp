@@ -3,6 +3,7 @@
 // tables (the scalar query: a function of another library). Every argument is passed by
 // address and every result lands in the caller's buffer.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -93,23 +94,23 @@ void unitOfMeasureFloor(benchmark::State& state) {
 }
 
 // The file name of a unit recorded nowhere: all 300 slots are compared and the fallback text
-// is delivered, blank-filled to 300 characters. The floor compares a block of slots at once and
-// looks for the slot only in a block that holds the unit.
+// is delivered, blank-filled to 300 characters. The floor compares four slots at once with the
+// processor's vector compare, eight per step, and searches only a step that holds the unit.
 constexpr int files = 300;
 std::array<std::int32_t, files> recordedUnits;
 std::array<std::array<char, 300>, files> recordedNames;
 constexpr std::string_view fileNameFallback = "cannot find a file associated with that logical unit";
 
-constexpr int slotsPerBlock = 8;
-
 int firstSlotHolding(const std::int32_t* units, std::int32_t unit) {
-    int block = 0;
-    for (; block + slotsPerBlock <= files; block += slotsPerBlock) {
-        bool holds = false;
-        for (int slot = block; slot < block + slotsPerBlock; ++slot) holds |= units[slot] == unit;
-        if (holds) break;
+    constexpr int slotsPerCompare = 4;
+    const __m128i wanted = _mm_set1_epi32(unit);
+    int start = 0;
+    for (; start + 2 * slotsPerCompare <= files; start += 2 * slotsPerCompare) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + start + slotsPerCompare));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi32(first, wanted), _mm_cmpeq_epi32(second, wanted))) != 0) break;
     }
-    for (int slot = block; slot < files; ++slot) {
+    for (int slot = start; slot < files; ++slot) {
         if (units[slot] == unit) return slot;
     }
     return files;

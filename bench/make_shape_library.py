@@ -112,7 +112,7 @@ def main(kind, product, output, skeleton=None):
         for index, name in enumerate(imports):
             lines.append(f'extern "C" void* shapeImport{index} __asm__("{name}");')
         entries = [f"&shapeImport{index}" for index in range(len(imports))] or ["nullptr"]
-        lines += ["", f"void* const* const shapeImports[] = {{{', '.join(entries)}}};", "",
+        lines += ["", f"extern void* const* const shapeImports[] = {{{', '.join(entries)}}};", "",
                   'extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {',
                   "    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);",
                   "    return TRUE;", "}"]
@@ -120,7 +120,8 @@ def main(kind, product, output, skeleton=None):
     # The table of local addresses is read-only data with relocations: counted as data in a
     # shared object, as text (.rdata) in a DLL.
     table_bytes = local_addresses * (8 if kind == "elf" else 4)
-    read_only = padding(sizes, skeleton_sizes, "text") - (0 if kind == "elf" else table_bytes)
+    # A base relocation takes two bytes of .reloc, which counts as text too.
+    read_only = padding(sizes, skeleton_sizes, "text") - (0 if kind == "elf" else table_bytes + 2 * local_addresses)
     data = padding(sizes, skeleton_sizes, "data") - (table_bytes if kind == "elf" else 0)
     zeroed = padding(sizes, skeleton_sizes, "bss")
     lines += [
