@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "type274.h"
+
 namespace zodira {
 
 std::int32_t iterationNumber(std::int32_t unit) {
-    if (!decltype(INFO)::inRange(8, unit)) return -1;
-    return INFO(8, unit);
+    if (!decltype(INFO)::inRange(ZODIRA_INFO_ITERATION, unit)) return -1;
+    return INFO(ZODIRA_INFO_ITERATION, unit);
 }
 
 bool errorFound() { return NERRORS > 0; }
@@ -127,8 +129,8 @@ std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int3
 
 std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
     const std::int32_t feedingUnit = feedOf(connections, unit, input).unit;
-    if (!decltype(INFO)::inRange(2, feedingUnit)) return 0;
-    return INFO(2, feedingUnit);
+    if (!decltype(INFO)::inRange(ZODIRA_INFO_TYPE_NUMBER, feedingUnit)) return 0;
+    return INFO(ZODIRA_INFO_TYPE_NUMBER, feedingUnit);
 }
 
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {

@@ -21,6 +21,14 @@ std::int32_t checkStability();
 inline double simulationStartTime() { return START_TIME; }
 inline double simulationTimeStep() { return TIME_STEP; }
 
+// The store values that the message reporter reads. The exports of the same names wrap the
+// first four; the time has no export.
+inline std::int32_t listingFileLogicalUnit() { return LISTING_LU; }
+inline std::int32_t maxWarnings() { return MAX_WARNINGS; }
+inline std::string_view deckFileName() { return DECKFILENAME.whole(); }
+inline std::string_view zodiraRootDirectory() { return ZODIRA_ROOT_DIR.whole(); }
+inline double simulationTime() { return SIMULATION_TIME; }
+
 // Text queries. Each answer is the text of the query's declared length, or a fallback text
 // that the caller blank-fills to that length.
 inline constexpr std::string_view formatFallback = "***";
