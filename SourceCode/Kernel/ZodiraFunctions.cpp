@@ -57,11 +57,9 @@ namespace {
 // Slots of OPENED_LU in use: NOPENED_LU, held to the size of the table.
 std::int32_t slotsInUse() { return std::clamp<std::int32_t>(NOPENED_LU, 0, nMaxFiles); }
 
-// The largest unit handed out while every slot of OPENED_LU was taken. It is recorded nowhere
-// else, and every later unit must still lie above it.
-constinit std::int32_t largestUnrecordedUnit = 0;
-
 }  // namespace
+
+constinit std::int32_t largestUnrecordedUnit = 0;
 
 std::int32_t nextAvailableLogicalUnit() {
     const std::int32_t inUse = slotsInUse();

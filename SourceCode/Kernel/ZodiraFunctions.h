@@ -48,6 +48,9 @@ inline constexpr std::string_view fileNameFallback = "cannot find a file associa
 // Hands out the unit one above the largest handed out so far and records it in the next slot;
 // with every slot taken it records nothing.
 std::int32_t nextAvailableLogicalUnit();
+// The largest unit handed out while every slot of OPENED_LU was taken: recorded nowhere else,
+// and every later unit must still lie above it. 0 at load.
+extern std::int32_t largestUnrecordedUnit;
 bool logicalUnitIsOpen(std::int32_t unit);
 // The file name of the first slot of the whole table holding the unit, or the fallback.
 std::string_view logicalUnitFileName(std::int32_t unit);
