@@ -8,6 +8,7 @@
 #include "FloorLibrary.h"
 #include "InlineHeatPump.h"
 #include "LoadedLibrary.h"
+#include "Type274Descriptor.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ struct UnitArguments {
     zodira::InfoRecord info{elements};
 
     explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {
+        namespace heatpump = zodira::heatpump;
         info[ZODIRA_INFO_UNIT_NUMBER] = 1;
-        info[ZODIRA_INFO_TYPE_NUMBER] = 274;
-        info[ZODIRA_INFO_INPUTS] = 2;  // as the component needs them
-        info[ZODIRA_INFO_PARAMETERS] = 2;
-        info[ZODIRA_INFO_DERIVATIVES] = 0;
+        info[ZODIRA_INFO_TYPE_NUMBER] = heatpump::typeNumber;
+        info[ZODIRA_INFO_INPUTS] = static_cast<std::int32_t>(heatpump::inputs.size());  // as the component needs them
+        info[ZODIRA_INFO_PARAMETERS] = static_cast<std::int32_t>(heatpump::parameters.size());
+        info[ZODIRA_INFO_DERIVATIVES] = heatpump::derivativeCount;
     }
 };
 
