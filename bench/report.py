@@ -60,7 +60,9 @@ measured in the same run of the same program. The programs use one small timing 
 builds (`bench/harness`, the part of Google Benchmark's interface that they need; Google
 Benchmark itself is packaged for the native build only): each case's iteration count is set
 once so that a repetition lasts at least the minimum time, then the repetitions of all cases of
-a program run interleaved in random order, and the medians are compared. Natively the time is
+a program run interleaved in random order; each program runs in several processes, taking
+turns with the others, so that where the system places a process's stack, libraries and core
+falls on every case alike; the medians over all repetitions are compared. Natively the time is
 the process's CPU time (wall time for the whole-process figure); under Wine it is wall time,
 because Wine's process times advance in steps of the system tick. Absolute times on this
 shared machine drift by tens of percent from run to run; the ratios are what the targets are
@@ -71,19 +73,26 @@ Reproduce, and rewrite this file from the run (builds `build/bench` natively and
 Windows ones under Wine; exits non-zero when a figure is outside its target or was not
 measured):
 
-    bench/run.sh --write [REPETITIONS] [MIN_TIME]
+    bench/run.sh --write [REPETITIONS] [PROCESSES] [MIN_TIME]
 
 The test command runs each benchmark once for a few iterations (`smoke_*` in ctest, no timing
 asserted), so that they keep building and running.
 """
 
 
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
 def load(results, build):
-    """Median time (ns), counters and repetitions of every case of one build, by case name."""
-    found, failed = {}, {}
+    """Median time (ns) and counters over every repetition of every process of one build, and
+    the number of repetitions, by case name; the failed cases with their messages."""
+    samples, failed = {}, {}
     folder = os.path.join(results, build)
     if not os.path.isdir(folder):
-        return found, failed
+        return {}, failed
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".json"):
             continue
@@ -98,12 +107,18 @@ def load(results, build):
             if run.get("error_occurred"):
                 failed[case] = run.get("error_message", "")
                 continue
-            if run.get("aggregate_name") != "median":
+            if run.get("run_type") != "iteration":
                 continue
             wall = build == "windows" or run["run_name"].endswith("/real_time")
             time = run["real_time"] if wall else run["cpu_time"]
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
-            found[case] = {"time": time * scale, "rate": run.get("messages/s"), "repetitions": run["repetitions"]}
+            entry = samples.setdefault(case, {"times": [], "rates": []})
+            entry["times"].append(time * scale)
+            if "messages/s" in run:
+                entry["rates"].append(run["messages/s"])
+    found = {case: {"time": median(entry["times"]), "rate": median(entry["rates"]) if entry["rates"] else None,
+                    "repetitions": len(entry["times"])}
+             for case, entry in samples.items()}
     return found, failed
 
 
@@ -118,7 +133,7 @@ def table(build, found, failed, out):
     """The figures of one build; the list of figures outside their target or not measured."""
     problems = []
     repetitions = sorted({case["repetitions"] for case in found.values()})
-    out.append(f"Medians of {', '.join(map(str, repetitions)) or 'no'} interleaved repetitions.\n")
+    out.append(f"Medians of {', '.join(map(str, repetitions)) or 'no'} repetitions per case.\n")
     out.append("| Figure | Library | Floor | Ratio | Target | Within |")
     out.append("|---|---|---|---|---|---|")
     not_measured = []
@@ -207,8 +222,9 @@ def main(results, native, windows):
     with open(os.path.join(results, "context.json")) as handle:
         context = json.load(handle)
     out = [INTRODUCTION, "## The run\n",
-           f"Run of {context['started']} on {context['processors']} processors ({context['processor']}), "
-           f"{context['repetitions']} repetitions of at least {context['min_time']} s each; load average "
+           f"Run of {context['started']} on {context['processors']} processors ({context['processor']}): each "
+           f"program in {context['processes']} processes of {context['repetitions']} interleaved repetitions, "
+           f"each of at least {context['min_time']} s; load average "
            f"(1, 5, 15 minutes) at the start {context['load_before']}, at the end {context['load_after']}.\n"]
     problems = []
     for build, title in (("native", "Native build (`libType274.so`)"), ("windows", "Windows build (`Type274.dll` under Wine)")):

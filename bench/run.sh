@@ -3,7 +3,9 @@
 # Wine) with interleaved repetitions, and prints BENCHMARKS.md as this run gives it; with
 # --write it also rewrites BENCHMARKS.md. Exits non-zero when a figure misses its target or was
 # not measured. Run it when the machine is otherwise quiet.
-# Usage: bench/run.sh [--write] [REPETITIONS (15)] [MIN_TIME in seconds per repetition (0.2)]
+# Each program runs in PROCESSES processes of REPETITIONS repetitions each, so that the medians
+# also take in where the system places each process's stack, libraries and core.
+# Usage: bench/run.sh [--write] [REPETITIONS (5)] [PROCESSES (5)] [MIN_TIME in s (0.1)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 write=false
@@ -11,8 +13,9 @@ if [[ "${1:-}" == "--write" ]]; then
   write=true
   shift
 fi
-repetitions=${1:-15}
-min_time=${2:-0.2}
+repetitions=${1:-5}
+processes=${2:-5}
+min_time=${3:-0.1}
 native=build/bench
 windows=build/bench-windows
 results="$native/bench-results"
@@ -35,23 +38,26 @@ mkdir -p "$results/native" "$results/windows"
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 started=$(date -u '+%Y-%m-%d %H:%M UTC')
 flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
-       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true)
+       --benchmark_enable_random_interleaving=true)
 
-# Every benchmark program that the build made, each writing its JSON beside the others.
-for program in "$native"/bin/*_bench; do
-  name=$(basename "$program")
-  "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.json" >/dev/null || true
-done
-for program in "$windows"/bin/*_bench.exe; do
-  name=$(basename "$program" .exe)
-  # Run from the results folder, so that the Windows program writes there by a relative name.
-  (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.json" >/dev/null) || true
+# Every benchmark program that the build made, each process writing its JSON beside the others;
+# the programs take turns, so that a slow spell of the machine does not fall on one alone.
+for process in $(seq "$processes"); do
+  for program in "$native"/bin/*_bench; do
+    name=$(basename "$program")
+    "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" >/dev/null || true
+  done
+  for program in "$windows"/bin/*_bench.exe; do
+    name=$(basename "$program" .exe)
+    # Run from the results folder, so that the Windows program writes there by a relative name.
+    (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.$process.json" >/dev/null) || true
+  done
 done
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat > "$results/context.json" <<JSON
 {"started": "$started", "processors": $(nproc), "processor": "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)",
- "repetitions": $repetitions, "min_time": $min_time, "load_before": "$load_before", "load_after": "$load_after"}
+ "repetitions": $repetitions, "processes": $processes, "min_time": $min_time, "load_before": "$load_before", "load_after": "$load_after"}
 JSON
 
 status=0

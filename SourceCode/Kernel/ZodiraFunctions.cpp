@@ -165,14 +165,14 @@ std::string_view connectedVariableType(const ConnectionTable& connections, std::
     return variableTypeCode(feedOf(connections, unit, input));
 }
 
-std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                                      std::int32_t input) {
+const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                             std::int32_t input) {
     const std::string_view code = variableTypeCode(feedOf(connections, unit, input));
     // The last entry holding the code: the first one met from the end.
     for (std::int32_t entry = nMaxVarTypes; entry >= 1; --entry) {
-        if (CHTYP1(entry) == code) return CHTYP2(entry).whole();
+        if (CHTYP1(entry) == code) return &CHTYP2(entry);
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 }  // namespace zodira

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "ZodiraData.h"
 
@@ -69,8 +70,9 @@ std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int3
 std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 // The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type, or
-// nothing when no entry holds it.
-std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                                      std::int32_t input);
+// none (a null pointer) when no entry holds it.
+using VariableMeasure = std::remove_cvref_t<decltype(CHTYP2(1))>;
+const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                             std::int32_t input);
 
 }  // namespace zodira

@@ -10,8 +10,8 @@ namespace {
 // unit-of-measure table holds the input's code, the caller's buffer is left as it was.
 char* deliverVariableUnit(char* result, int32_t resultLength, const ConnectionTable& connections,
                           const int32_t* unit, const int32_t* input) {
-    const auto measure = connectedVariableUnit(connections, *unit, *input);
-    return measure ? deliverText(result, resultLength, *measure, variableUnitLength) : result;
+    const VariableMeasure* measure = connectedVariableUnit(connections, *unit, *input);
+    return measure != nullptr ? deliverFixedText<variableUnitLength>(result, resultLength, *measure) : result;
 }
 
 }  // namespace
