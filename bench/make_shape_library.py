@@ -1,11 +1,15 @@
 #!/usr/bin/env python3
-"""Writes the source of the loading floor: a library of the product's shape. It imports what
-the product imports, the same way (calls through the PLT, addresses through the GOT or in
-tables), and pads its read-only data, initialised data, zero-initialised data and relocations
-up to the product's, measured against a skeleton build of the same source without padding.
+"""Writes the source of the loading floor: a library of the product's shape. A shared object
+imports what the product imports, the same way (calls through the PLT, addresses through the
+GOT or in tables); a DLL takes what the product's objects take from outside them, so that it
+imports the same system functions and links the same members of the static run time (whose
+initialisers run at every load). Both pad their code, read-only data, initialised data,
+zero-initialised data and relocations up to the product's, measured against a skeleton build of
+the same source without padding.
 
 Usage: make_shape_library.py elf|pe PRODUCT OUTPUT.cpp [SKELETON]
-Tools are taken from the environment: SIZE, READELF (elf), OBJDUMP and IMPORT_LIBRARIES (pe)."""
+Tools are taken from the environment: SIZE, OBJDUMP, READELF (elf), NM and PRODUCT_OBJECTS
+(pe: the product's object files, separated by "|")."""
 import os
 import re
 import subprocess
@@ -23,6 +27,13 @@ def berkeley_sizes(library):
     """text, data and bss as size(1) counts them."""
     line = run(os.environ.get("SIZE", "size"), library).splitlines()[1].split()
     return {"text": int(line[0]), "data": int(line[1]), "bss": int(line[2])}
+
+
+def code_size(library):
+    """Size of the .text section: the code, which the padding matches with code of its own."""
+    dump = run(os.environ.get("OBJDUMP", "objdump"), "-h", library)
+    match = re.search(r"^\s*\d+\s+\.text\s+([0-9a-f]+)\s", dump, re.M)
+    return int(match.group(1), 16) if match else 0
 
 
 def elf_imports(library):
@@ -50,22 +61,19 @@ def elf_imports(library):
     return calls, loaded, held, relative
 
 
-def pe_imports(library):
-    """The import symbols (as the import libraries name them) of every function the product
-    imports, and the count of its base relocations."""
+def pe_needs(library):
+    """What the product's own objects take from outside them (system functions through their
+    import entries, and the members of the statically linked run time), which the shape library
+    takes too; and the count of the product's base relocations."""
     dump = run(os.environ.get("OBJDUMP", "objdump"), "-p", library)
-    names = re.findall(r"^\t[0-9a-f]+\s+\d+\s+(\S+)$", dump, re.M)
     relocations = len(re.findall(r"\bHIGHLOW$", dump, re.M))
-    known = {}
-    for archive in os.environ["IMPORT_LIBRARIES"].split(";"):
-        for line in run(os.environ.get("NM", "nm"), archive).splitlines():
-            match = re.match(r"^[0-9a-f]+ I __imp__([A-Za-z0-9_]+)(@\d+)?$", line)
-            if match:
-                known.setdefault(match.group(1), "__imp__" + match.group(1) + (match.group(2) or ""))
-    missing = [name for name in names if name not in known]
-    if missing:
-        sys.exit(f"no import library names {', '.join(missing)}")
-    return [known[name] for name in names], relocations
+    objects = [path for path in os.environ.get("PRODUCT_OBJECTS", "").split("|") if path]
+    defined, undefined = set(), set()
+    for line in run(os.environ.get("NM", "nm"), *objects).splitlines():
+        match = re.match(r"^\s*(?:[0-9a-f]+\s+)?([A-Za-z])\s+(\S+)$", line)
+        if match:
+            (undefined if match.group(1) == "U" else defined).add(match.group(2))
+    return sorted(undefined - defined), relocations
 
 
 def padding(product, skeleton, measure):
@@ -106,13 +114,13 @@ def main(kind, product, output, skeleton=None):
         held_entries = [f"&shapeHeld{index} + {addend}" for index, (_, addend) in enumerate(held)] or ["nullptr"]
         lines.append(f"extern const void* const shapeHeld[] = {{{', '.join(held_entries)}}};")
     else:
-        imports, relocations = pe_imports(product)
-        skeleton_relocations = pe_imports(skeleton)[1] if skeleton else relocations
+        needs, relocations = pe_needs(product)
+        skeleton_relocations = pe_needs(skeleton)[1] if skeleton else relocations
         local_addresses = max(0, relocations - skeleton_relocations)
-        for index, name in enumerate(imports):
-            lines.append(f'extern "C" void* shapeImport{index} __asm__("{name}");')
-        entries = [f"&shapeImport{index}" for index in range(len(imports))] or ["nullptr"]
-        lines += ["", f"extern void* const* const shapeImports[] = {{{', '.join(entries)}}};", "",
+        for index, name in enumerate(needs):
+            lines.append(f'extern "C" char shapeNeed{index} __asm__("{name}");')
+        entries = [f"&shapeNeed{index}" for index in range(len(needs))] or ["nullptr"]
+        lines += ["", f"extern const void* const shapeNeeds[] = {{{', '.join(entries)}}};", "",
                   'extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {',
                   "    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);",
                   "    return TRUE;", "}"]
@@ -121,11 +129,14 @@ def main(kind, product, output, skeleton=None):
     # shared object, as text (.rdata) in a DLL.
     table_bytes = local_addresses * (8 if kind == "elf" else 4)
     # A base relocation takes two bytes of .reloc, which counts as text too.
-    read_only = padding(sizes, skeleton_sizes, "text") - (0 if kind == "elf" else table_bytes + 2 * local_addresses)
+    code = max(0, code_size(product) - code_size(skeleton)) if skeleton else 0
+    read_only = padding(sizes, skeleton_sizes, "text") - code - (0 if kind == "elf" else table_bytes + 2 * local_addresses)
     data = padding(sizes, skeleton_sizes, "data") - (table_bytes if kind == "elf" else 0)
     zeroed = padding(sizes, skeleton_sizes, "bss")
     lines += [
         "",
+        "// Code that is never run, as much as the product has.",
+        f'asm(".text\\n.fill {code}, 1, 0xcc\\n");',
         f"extern const unsigned char shapeReadOnly[{max(1, read_only)}] = {{1}};",
         f"unsigned char shapeData[{max(1, data)}] = {{1}};",
         f"unsigned char shapeZeroed[{max(1, zeroed)}];",

@@ -60,9 +60,12 @@ measured in the same run of the same program. The programs use one small timing 
 builds (`bench/harness`, the part of Google Benchmark's interface that they need; Google
 Benchmark itself is packaged for the native build only): each case's iteration count is set
 once so that a repetition lasts at least the minimum time, then the repetitions of all cases of
-a program run interleaved in random order; each program runs in several processes, taking
-turns with the others, so that where the system places a process's stack, libraries and core
-falls on every case alike; the medians over all repetitions are compared. Natively the time is
+a program run in rounds, every case once per round in an order shuffled for each round; each
+program runs in several processes, taking turns with the others, so that where the system
+places a process's libraries and which core it gets fall on every case alike. On this machine
+a repetition's time jumps between two levels (up to 1.8 times apart) as the load of the
+neighbouring cores changes, for a few seconds at a time; a figure's ratio is therefore the
+median of the ratios of repetitions made in the same round, which saw the same state. Natively the time is
 the process's CPU time (wall time for the whole-process figure); under Wine it is wall time,
 because Wine's process times advance in steps of the system tick. Absolute times on this
 shared machine drift by tens of percent from run to run; the ratios are what the targets are
@@ -87,12 +90,12 @@ def median(values):
 
 
 def load(results, build):
-    """Median time (ns) and counters over every repetition of every process of one build, and
-    the number of repetitions, by case name; the failed cases with their messages."""
+    """Every repetition of every case of one build, by case name: its time (ns), its rate if it
+    counts messages, keyed by the process (file) and round it ran in; and the failed cases."""
     samples, failed = {}, {}
     folder = os.path.join(results, build)
     if not os.path.isdir(folder):
-        return {}, failed
+        return samples, failed
     for name in sorted(os.listdir(folder)):
         if not name.endswith(".json"):
             continue
@@ -112,14 +115,16 @@ def load(results, build):
             wall = build == "windows" or run["run_name"].endswith("/real_time")
             time = run["real_time"] if wall else run["cpu_time"]
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
-            entry = samples.setdefault(case, {"times": [], "rates": []})
-            entry["times"].append(time * scale)
-            if "messages/s" in run:
-                entry["rates"].append(run["messages/s"])
-    found = {case: {"time": median(entry["times"]), "rate": median(entry["rates"]) if entry["rates"] else None,
-                    "repetitions": len(entry["times"])}
-             for case, entry in samples.items()}
-    return found, failed
+            samples.setdefault(case, {})[(name, run.get("repetition_index", 0))] = (time * scale, run.get("messages/s"))
+    return samples, failed
+
+
+def compare(library, floor):
+    """Median times of both cases and the median of the ratios of the runs made in the same
+    round of the same process, which saw the machine in the same state."""
+    paired = [library[key][0] / floor[key][0] for key in library if key in floor]
+    return median([time for time, _ in library.values()]), median([time for time, _ in floor.values()]), \
+        median(paired), len(paired)
 
 
 def shown(nanoseconds):
@@ -129,33 +134,32 @@ def shown(nanoseconds):
     return f"{nanoseconds:.3g} ns"
 
 
-def table(build, found, failed, out):
+def table(build, samples, failed, out):
     """The figures of one build; the list of figures outside their target or not measured."""
-    problems = []
-    repetitions = sorted({case["repetitions"] for case in found.values()})
-    out.append(f"Medians of {', '.join(map(str, repetitions)) or 'no'} repetitions per case.\n")
+    problems, not_measured, pairs = [], [], set()
     out.append("| Figure | Library | Floor | Ratio | Target | Within |")
     out.append("|---|---|---|---|---|---|")
-    not_measured = []
     for figure, library_case, floor_case, target, builds in FIGURES:
-        if library_case not in found or floor_case not in found:
+        if library_case not in samples or floor_case not in samples:
             if build in builds:
                 not_measured.append(figure)
             continue
-        library, floor = found[library_case]["time"], found[floor_case]["time"]
-        ratio = library / floor
+        library, floor, ratio, paired = compare(samples[library_case], samples[floor_case])
+        pairs.add(paired)
         within = target is None or ratio <= target
         if not within:
             problems.append(f"{figure} ({build}): {ratio:.2f}, target {target}")
         mark = "—" if target is None else ("yes" if within else "**no**")
         limit = "—" if target is None else f"≤ {target}"
         out.append(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.2f} | {limit} | {mark} |")
+    out.append(f"\nTimes are medians of {', '.join(map(str, sorted(pairs))) or 'no'} repetitions; a ratio is the "
+               "median of the ratios of the library's and the floor's repetitions made in the same round of the "
+               "same process.")
     for figure, library_case, floor_case, _, _ in FIGURES:
-        library_rate = found.get(library_case, {}).get("rate")
-        floor_rate = found.get(floor_case, {}).get("rate")
-        if library_rate and floor_rate:
-            out.append(f"\n{figure}: {library_rate:,.0f} messages/s through the library, "
-                       f"{floor_rate:,.0f} for the floor.")
+        rates = [[rate for _, rate in samples.get(case, {}).values() if rate] for case in (library_case, floor_case)]
+        if rates[0] and rates[1]:
+            out.append(f"\n{figure}: {median(rates[0]):,.0f} messages/s through the library, "
+                       f"{median(rates[1]):,.0f} for the floor.")
     if not_measured:
         out.append(f"\nNot measured in this build: {', '.join(not_measured)}.")
         problems += [f"{figure} ({build}): not measured" for figure in not_measured]
@@ -228,9 +232,9 @@ def main(results, native, windows):
            f"(1, 5, 15 minutes) at the start {context['load_before']}, at the end {context['load_after']}.\n"]
     problems = []
     for build, title in (("native", "Native build (`libType274.so`)"), ("windows", "Windows build (`Type274.dll` under Wine)")):
-        found, failed = load(results, build)
+        samples, failed = load(results, build)
         out.append(f"### {title}\n")
-        problems += table(build, found, failed, out)
+        problems += table(build, samples, failed, out)
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")

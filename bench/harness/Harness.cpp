@@ -1,6 +1,7 @@
 // The runner of the benchmarks' timing interface: calibrates each benchmark's iteration count
-// once, then runs its repetitions with that count, interleaved at random with every other
-// benchmark's when asked, and reports each run and the mean, median and standard deviation.
+// once, then runs its repetitions with that count in rounds, each round running every benchmark
+// once, in random order when asked, and reports each run (with its round) and the mean, median
+// and standard deviation.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -172,6 +173,7 @@ Benchmark* registerBenchmark(Benchmark* benchmark) {
 
 // One measured run of a benchmark instance.
 struct Run {
+    int round = 0;
     IterationCount iterations = 0;
     double realPerIteration = 0.0;  // seconds
     double cpuPerIteration = 0.0;
@@ -298,6 +300,7 @@ struct Row {
     std::string name;
     std::string runName;
     std::string aggregate;  // empty for a single run
+    int round;
     int repetitions;
     IterationCount iterations;
     double real;  // in the instance's unit per iteration
@@ -314,7 +317,7 @@ std::vector<Row> rowsOf(const Instance& instance) {
     const int repetitions = static_cast<int>(instance.runs.size());
     if (!flags.aggregatesOnly || repetitions == 1) {
         for (const Run& run : instance.runs) {
-            rows.push_back({runName, runName, "", repetitions, run.iterations, run.realPerIteration * scale,
+            rows.push_back({runName, runName, "", run.round, repetitions, run.iterations, run.realPerIteration * scale,
                             run.cpuPerIteration * scale, run.counters, unit});
         }
     }
@@ -331,7 +334,7 @@ std::vector<Row> rowsOf(const Instance& instance) {
         {"mean", mean}, {"median", [](const std::vector<double>& values) { return median(values); }},
         {"stddev", standardDeviation}};
     for (const auto& [aggregate, statistic] : statistics) {
-        Row row{runName + "_" + aggregate, runName, aggregate, repetitions, instance.iterations, statistic(real),
+        Row row{runName + "_" + aggregate, runName, aggregate, 0, repetitions, instance.iterations, statistic(real),
                 statistic(cpu), {}, unit};
         for (const auto& [name, values] : counters) row.counters[name] = statistic(values);
         rows.push_back(row);
@@ -368,7 +371,7 @@ std::string json(const std::vector<Instance>& instances, const char* executable)
     for (const Instance& instance : instances) {
         std::vector<Row> rows;
         if (instance.failed) {
-            rows.push_back({instance.name, instance.name, "", 0, 0, 0.0, 0.0, {}, Runner::unit(instance)});
+            rows.push_back({instance.name, instance.name, "", 0, 0, 0, 0.0, 0.0, {}, Runner::unit(instance)});
         } else {
             rows = rowsOf(instance);
         }
@@ -376,6 +379,7 @@ std::string json(const std::vector<Instance>& instances, const char* executable)
             out << (first ? "\n" : ",\n") << "    {\n      \"name\": " << jsonText(row.name)
                 << ",\n      \"run_name\": " << jsonText(row.runName) << ",\n      \"run_type\": "
                 << (row.aggregate.empty() ? "\"iteration\"" : "\"aggregate\"");
+            if (row.aggregate.empty()) out << ",\n      \"repetition_index\": " << row.round;
             if (!row.aggregate.empty()) out << ",\n      \"aggregate_name\": " << jsonText(row.aggregate);
             if (instance.failed) {
                 out << ",\n      \"error_occurred\": true,\n      \"error_message\": " << jsonText(instance.error);
@@ -434,18 +438,23 @@ std::size_t RunSpecifiedBenchmarks() {
     std::vector<Instance> instances = selectedInstances();
     for (Instance& instance : instances) Runner::calibrate(instance);
 
-    // The runs in the order they are made: every repetition of every instance, shuffled when
-    // interleaving, so that a drift of the machine falls on all of them alike.
-    std::vector<std::size_t> order;
-    for (std::size_t index = 0; index < instances.size(); ++index) {
-        for (int repetition = 0; repetition < instances[index].repetitions; ++repetition) order.push_back(index);
-    }
-    if (flags.interleave) std::shuffle(order.begin(), order.end(), std::mt19937(std::random_device{}()));
-    for (const std::size_t index : order) {
-        Instance& instance = instances[index];
-        if (instance.failed) continue;
-        Run run;
-        if (Runner::measure(instance, instance.iterations, run)) instance.runs.push_back(run);
+    // The runs in rounds: every instance once per round, in an order shuffled for each round
+    // when interleaving, so that a drift of the machine falls on all of them alike and the runs
+    // of one round can be compared with each other.
+    std::mt19937 shuffler(std::random_device{}());
+    int rounds = 0;
+    for (const Instance& instance : instances) rounds = std::max(rounds, instance.repetitions);
+    std::vector<std::size_t> order(instances.size());
+    for (int round = 0; round < rounds; ++round) {
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        if (flags.interleave) std::shuffle(order.begin(), order.end(), shuffler);
+        for (const std::size_t index : order) {
+            Instance& instance = instances[index];
+            if (instance.failed || round >= instance.repetitions) continue;
+            Run run;
+            run.round = round;
+            if (Runner::measure(instance, instance.iterations, run)) instance.runs.push_back(run);
+        }
     }
 
     const std::string report = json(instances, executableName);
