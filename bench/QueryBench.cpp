@@ -3,7 +3,7 @@
 // tables (the scalar query: a function of another library). Every argument is passed by
 // address and every result lands in the caller's buffer.
 #include <benchmark/benchmark.h>
-#include <emmintrin.h>
+#include <emmintrin.h>  // the processor's vector compare, for the file-name floor
 
 #include <algorithm>
 #include <array>

@@ -113,9 +113,10 @@ std::optional<std::int32_t> firstSlotHolding(std::int32_t unit) {
 
 }  // namespace
 
-std::string_view logicalUnitFileName(std::int32_t unit) {
+const PathText& logicalUnitFileName(std::int32_t unit) {
+    static constexpr PathText fallback = PathText::blankFilled(fileNameFallback);
     const std::optional<std::int32_t> slot = firstSlotHolding(unit);
-    return slot ? OPENED_FNAME(*slot).whole() : fileNameFallback;
+    return slot ? OPENED_FNAME(*slot) : fallback;
 }
 
 namespace {

@@ -53,8 +53,9 @@ std::int32_t nextAvailableLogicalUnit();
 // and every later unit must still lie above it. 0 at load.
 extern std::int32_t largestUnrecordedUnit;
 bool logicalUnitIsOpen(std::int32_t unit);
-// The file name of the first slot of the whole table holding the unit, or the fallback.
-std::string_view logicalUnitFileName(std::int32_t unit);
+// The file name of the first slot of the whole table holding the unit, or the fallback text,
+// each as the 300 characters delivered.
+const PathText& logicalUnitFileName(std::int32_t unit);
 
 // Connection queries: what feeds input `input` of unit `unit`. `connections` is INCON or its
 // twin INCON_ORIG; every other table is shared. No index outside the store is read: a unit or

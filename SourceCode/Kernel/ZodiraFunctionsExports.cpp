@@ -114,7 +114,7 @@ char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNITS1(char* result, int32_t result
 int32_t ZODIRAFUNCTIONS_mp_GETNEXTAVAILABLELOGICALUNIT() { return nextAvailableLogicalUnit(); }
 int32_t ZODIRAFUNCTIONS_mp_LOGICALUNITISOPEN(const int32_t* unit) { return logicalUnitIsOpen(*unit) ? -1 : 0; }
 char* ZODIRAFUNCTIONS_mp_GETLUFILENAME(char* result, int32_t resultLength, const int32_t* unit) {
-    return deliverText(result, resultLength, logicalUnitFileName(*unit), maxPathLength);
+    return deliverFixedText<maxPathLength>(result, resultLength, logicalUnitFileName(*unit));
 }
 
 }  // extern "C"

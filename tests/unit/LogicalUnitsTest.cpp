@@ -113,8 +113,8 @@ TEST(LogicalUnits, FileNameOfTheFirstSlotHoldingTheUnitAnywhereInTheTable) {
         std::int32_t slot;
     } cases[] = {{10, 1}, {3, 2}, {7, 3}, {9, 5}, {0, 6}, {77, 14}, {55, 296}, {56, 297}, {42, 300}};
     for (const auto& c : cases) {
-        EXPECT_EQ(logicalUnitFileName(c.unit), OPENED_FNAME(c.slot).whole()) << c.unit;
+        EXPECT_EQ(logicalUnitFileName(c.unit).whole(), OPENED_FNAME(c.slot).whole()) << c.unit;
     }
-    EXPECT_EQ(logicalUnitFileName(3), "three.dat" + std::string(291, ' '));
-    EXPECT_EQ(logicalUnitFileName(11), fileNameFallback);
+    EXPECT_EQ(logicalUnitFileName(3).whole(), "three.dat" + std::string(291, ' '));
+    EXPECT_EQ(logicalUnitFileName(11).whole(), std::string(fileNameFallback) + std::string(248, ' '));
 }
