@@ -219,7 +219,7 @@ void ReporterModel::expectHeader(std::string_view release) {
 
 void ReporterModel::expectSummary(std::int32_t errorCode) {
     log_.push_back({});
-    log_.push_back({errorCode == -500 ? "*** End of the simulation" : "*** Simulation stopped with errors"});
+    log_.push_back({errorCode == ZODIRA_MESSAGES_ENDED_NORMALLY ? "*** End of the simulation" : "*** Simulation stopped with errors"});
     log_.push_back({"    Total Notices         : " + rightJustified(notices_, 9)});
     log_.push_back({"    Total Warnings        : " + rightJustified(warnings_, 9)});
     log_.push_back({"    Total Fatal Errors    : " + rightJustified(errors_, 9)});
