@@ -60,7 +60,8 @@ constexpr std::string_view abortLine = "*** An error has forced ZODIRA to abort"
 
 constexpr std::string_view iniFileName = "Zodira.ini";
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-// The release starts right after the key when the key begins the line, and there wherever it is.
+// The release is read from the character after the key's length into the line, wherever the key
+// is found: right after the key when the key begins the line.
 constexpr std::size_t releaseValueStart = releaseKey.size();
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
@@ -77,7 +78,7 @@ constexpr DeveloperLine centredUnderTitle(std::string_view text) {
     return line.text();
 }
 
-// HEADER(3) to HEADER(6).
+// The developer lines fill HEADER(3) to HEADER(6).
 constexpr std::int32_t firstDeveloperLine = 3;
 constexpr std::int32_t lastDeveloperLine = 6;
 constexpr DeveloperLine developerLines[] = {

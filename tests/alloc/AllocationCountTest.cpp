@@ -19,6 +19,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Unit 5 of TYPE 274 with every count of the deck wrong for the heat pump.
+constexpr InfoElements everyCountWrong = infoWith({{ZODIRA_INFO_UNIT_NUMBER, 5},
+                                                   {ZODIRA_INFO_TYPE_NUMBER, 274},
+                                                   {ZODIRA_INFO_INPUTS, 3},
+                                                   {ZODIRA_INFO_PARAMETERS, 1},
+                                                   {ZODIRA_INFO_DERIVATIVES, 2}});
+
 class AllocationCount : public AbiTest {
 protected:
     AllocationCount() { alloc::watchLibrary(TYPE274_LIBRARY_PATH); }
@@ -71,13 +78,8 @@ TEST_F(AllocationCount, AYearOfTheComponent) {
 
 TEST_F(AllocationCount, AnInitialisationThatTheCheckerReports) {
     auto* type274 = EXPORT(library, TYPE274);
-    // Every count of the deck wrong.
-    InfoElements info = infoWith({{ZODIRA_INFO_UNIT_NUMBER, 5},
-                                  {ZODIRA_INFO_TYPE_NUMBER, 274},
-                                  {ZODIRA_INFO_INPUTS, 3},
-                                  {ZODIRA_INFO_PARAMETERS, 1},
-                                  {ZODIRA_INFO_DERIVATIVES, 2},
-                                  {ZODIRA_INFO_CALL_KIND, ZODIRA_CALL_INITIALISATION}});
+    InfoElements info = everyCountWrong;
+    named(info)[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
     double unused[4] = {};
     const std::int64_t allocations =
         alloc::allocationsDuring([&] { type274(unused, unused, unused, nullptr, nullptr, unused, info.data()); });
@@ -138,13 +140,8 @@ TEST_F(AllocationCount, HeadersAndSummaries) {
 TEST_F(AllocationCount, TheCheckers) {
     auto* typeck = EXPORT(library, TYPECK);
     auto* linkck = EXPORT(library, LINKCK);
-    // Every count of the deck wrong, and a storage request.
-    InfoElements info = infoWith({{ZODIRA_INFO_UNIT_NUMBER, 5},
-                                  {ZODIRA_INFO_TYPE_NUMBER, 274},
-                                  {ZODIRA_INFO_INPUTS, 3},
-                                  {ZODIRA_INFO_PARAMETERS, 1},
-                                  {ZODIRA_INFO_DERIVATIVES, 2},
-                                  {ZODIRA_INFO_STORAGE_SPOTS, 3}});
+    InfoElements info = everyCountWrong;
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 3;
     const std::int32_t counts[3] = {2, 2, 0};
     const char caller[] = "  TYPE90";
     const char missing[] = "TABLE_LOOKUP_ROUTINE";
