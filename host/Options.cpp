@@ -163,8 +163,10 @@ namespace {
 
 constexpr std::size_t helpWidth = 92;
 constexpr std::size_t optionColumn = 24;
+constexpr int defaultValueDigits = 6;
 
-// The words of `text` after `lead`, wrapped at helpWidth; further lines are indented to `indent`.
+// The words of `text` after `lead` (which ends with its own blank), wrapped at helpWidth;
+// further lines are indented to `indent`.
 std::string wrapped(std::string line, std::string_view text, std::size_t indent) {
     line.resize(std::max(line.size(), indent), ' ');
     std::string result;
@@ -196,6 +198,23 @@ std::string variableLines(const std::array<heatpump::Variable, count>& variables
     return lines;
 }
 
+// The output CSV's columns and what each output means, then what the outputs are before the start.
+std::string outputsParagraph() {
+    std::string columns(timeColumn);
+    const auto add = [&columns](const heatpump::Variable& variable) {
+        columns += ", ";
+        columns += variable.name;
+    };
+    for (const heatpump::Variable& input : heatpump::inputs) add(input);
+    for (const heatpump::Variable& output : heatpump::outputs) add(output);
+    return wrapped("Output CSV columns: ", columns + "; every number in the shortest form that reads back exactly. "
+                                                    "The outputs:", 0) +
+           variableLines(heatpump::outputs) +
+           wrapped("", "Steps before the start time plus half a time step (times below 0.5 with the library as "
+                       "loaded) give zero outputs, as the component defines, and are left out of the summary's "
+                       "figures. " + std::string(heatpump::unitsNote), 0);
+}
+
 std::string columnList() {
     std::string list(timeColumn);
     for (const heatpump::Variable& input : heatpump::inputs) {
@@ -211,9 +230,14 @@ std::string helpText() {
     std::string parameters;
     for (std::size_t index = 0; index < heatpump::parameters.size(); ++index) {
         const heatpump::Variable& parameter = heatpump::parameters[index];
-        parameters += optionLine(parameterOption(parameter) + " X",
-                                 "PARAMETER " + std::to_string(index + 1) + ", " + std::string(parameter.meaning) +
-                                     " (default " + readable(parameter.start, 6) + "; a positive number)");
+        std::string text = "PARAMETER ";
+        text += std::to_string(index + 1);
+        text += ", ";
+        text += parameter.meaning;
+        text += " (default ";
+        text += readable(parameter.start, defaultValueDigits);
+        text += "; a positive number)";
+        parameters += optionLine(parameterOption(parameter) + " X", text);
     }
     return std::string(R"help(Usage: type274-run [OPTION]...
 
@@ -245,8 +269,7 @@ No two of the series, the outputs, the listing and the log may be the same file.
 
 The unit:
 )help" + parameters +
-           R"help(                        The component uses only their product, the heat-capacity rate.
-  --unit N              the unit's number (default 1)
+           R"help(  --unit N              the unit's number (default 1)
   --inputs N            number of inputs the deck gives the unit (default )help" +
            std::to_string(heatpump::inputs.size()) + R"help()
   --parameters N        number of parameters the deck gives the unit (default )help" +
@@ -274,20 +297,7 @@ Every row has as many fields as the header, and times must increase. The inputs:
     1,3000,10
     2,-3000,25
 
-Output CSV columns: )help" + columnList() + "," + [] {
-               std::string names;
-               for (const heatpump::Variable& output : heatpump::outputs) {
-                   if (!names.empty()) names += ',';
-                   names += output.name;
-               }
-               return names;
-           }() + R"help(; every number in the shortest
-form that reads back exactly. The outputs:
-)help" + variableLines(heatpump::outputs) +
-           R"help(Steps before the start time plus half a time step (times below 0.5 with the library as
-loaded) give zero outputs, as the component defines, and are left out of the summary's
-figures. )help" + std::string(heatpump::unitsNote) + R"help(
-
+)help" + outputsParagraph() + R"help(
 Summary: steps run, steps in heating and in cooling, the part-load ratio range, the mean
 ratio of capacity to power of each mode, and the energy drawn from and rejected to the
 ground loop: flow rate x specific heat x |entering - leaving temperature| x step, counted as

@@ -173,7 +173,8 @@ TEST_F(HostFaults, LineNumbersCountPastTwoToTheThirtyOne) {
 }
 
 TEST_F(HostFaults, ABadFieldIsQuotedByAShortEscapedPrefix) {
-    const std::string field = "\x01" + std::string(std::size_t{1} << 20, 'x');
+    std::string field(std::size_t{1} << 20, 'x');
+    field.front() = '\x01';
     writeFile("series.csv", std::string(header) + "1," + field + ",10\n");
     const ToolResult run = runTool({"--input", "series.csv"});
     EXPECT_EQ(run.exitCode, 3);
