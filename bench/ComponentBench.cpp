@@ -8,7 +8,7 @@
 #include "FloorLibrary.h"
 #include "InlineHeatPump.h"
 #include "LoadedLibrary.h"
-#include "Type274Descriptor.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
@@ -28,17 +28,9 @@ struct UnitArguments {
     double inputs[2];
     double outputs[4] = {};
     double parameters[2] = {1000.0, 4.19};
-    std::int32_t elements[ZODIRA_INFO_LENGTH] = {};
-    zodira::InfoRecord info{elements};
+    InfoElements info = heatPumpUnit(ZODIRA_CALL_VERSION_QUERY, 1);
 
-    explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {
-        namespace heatpump = zodira::heatpump;
-        info[ZODIRA_INFO_UNIT_NUMBER] = 1;
-        info[ZODIRA_INFO_TYPE_NUMBER] = heatpump::typeNumber;
-        info[ZODIRA_INFO_INPUTS] = static_cast<std::int32_t>(heatpump::inputs.size());  // as the component needs them
-        info[ZODIRA_INFO_PARAMETERS] = static_cast<std::int32_t>(heatpump::parameters.size());
-        info[ZODIRA_INFO_DERIVATIVES] = heatpump::derivativeCount;
-    }
+    explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {}
 };
 
 using Component = decltype(&TYPE274);
@@ -46,14 +38,14 @@ using Component = decltype(&TYPE274);
 // The host's protocol: version query, initialisation, then ordinary calls, timed.
 void ordinaryCalls(benchmark::State& state, Component component, const Step& step) {
     UnitArguments unit(step);
-    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
-    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements);
-    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
-    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements);
-    unit.info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
+    const zodira::InfoRecord record = named(unit.info);
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.elements));
+            component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data()));
         benchmark::ClobberMemory();
     }
 }

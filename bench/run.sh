@@ -53,6 +53,12 @@ for process in $(seq "$processes"); do
     (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.$process.json" >/dev/null) || true
   done
 done
+# Ten years of minute steps, once: how time per step and memory grow with the series.
+if [[ -x "$native/bin/main_job_bench" ]]; then
+  "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
+    --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
+    >/dev/null || true
+fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat > "$results/context.json" <<JSON

@@ -214,6 +214,7 @@ public:
             if (counter.flags & Counter::kIsIterationInvariant) value *= static_cast<double>(iterations);
             if (counter.flags & Counter::kAvgIterations) value /= static_cast<double>(iterations);
             if (counter.flags & Counter::kIsRate) value = seconds > 0.0 ? value / seconds : 0.0;
+            if (counter.flags & Counter::kInvert) value = value != 0.0 ? 1.0 / value : 0.0;
             run.counters[name] = value;
         }
         return true;

@@ -27,6 +27,7 @@ public:
         kAvgIterations = 2,           // divided by the iterations
         kIsIterationInvariant = 4,    // multiplied by the iterations
         kIsIterationInvariantRate = 5,
+        kInvert = 8,                  // turned into its reciprocal, last
     };
     Counter(double value = 0.0, Flags flags = kDefaults) : value(value), flags(flags) {}
     operator double() const { return value; }
@@ -34,6 +35,10 @@ public:
     double value;
     Flags flags;
 };
+
+inline Counter::Flags operator|(Counter::Flags left, Counter::Flags right) {
+    return static_cast<Counter::Flags>(static_cast<int>(left) | static_cast<int>(right));
+}
 
 namespace internal {
 class Runner;
@@ -150,9 +155,13 @@ Benchmark* registerBenchmark(Benchmark* benchmark);
 
 }  // namespace internal
 
-template <typename Function>
-internal::Benchmark* RegisterBenchmark(const std::string& name, Function&& function) {
-    return internal::registerBenchmark(new internal::Benchmark(name, std::forward<Function>(function)));
+// A benchmark calling `function(state, arguments...)`.
+template <typename Function, typename... Arguments>
+internal::Benchmark* RegisterBenchmark(const std::string& name, Function&& function, Arguments&&... arguments) {
+    return internal::registerBenchmark(new internal::Benchmark(
+        name, [function, ... arguments = std::forward<Arguments>(arguments)](State& state) mutable {
+            function(state, arguments...);
+        }));
 }
 
 void Initialize(int* argc, char** argv);
