@@ -82,6 +82,12 @@ measured):
 
     bench/run.sh --write [REPETITIONS] [PROCESSES] [MIN_TIME]
 
+Resolution: at a few nanoseconds a call's time also depends on where the system puts the code
+and data (which the library does not choose). Byte-identical functions in two libraries have
+been seen to differ by 10 % natively (whichever library the process loaded first) and by 25 %
+under Wine within one program, and to agree within 3 % in another; a figure of that size at
+that scale is worth a look at the machine code before the library is blamed.
+
 The test command runs each benchmark once for a few iterations (`smoke_*` in ctest, no timing
 asserted), so that they keep building and running.
 """
@@ -144,7 +150,7 @@ def shown(nanoseconds):
 
 def table(build, samples, failed, out):
     """The figures of one build; the list of figures outside their target or not measured."""
-    problems, not_measured, pairs = [], [], set()
+    problems, not_measured, pairs, counts = [], [], set(), {}
     out.append("| Figure | Library | Floor | Ratio | Target | Within |")
     out.append("|---|---|---|---|---|---|")
     for figure, library_case, floor_case, target, builds in FIGURES:
@@ -154,15 +160,18 @@ def table(build, samples, failed, out):
             continue
         library, floor, ratio, paired = compare(samples[library_case], samples[floor_case])
         pairs.add(paired)
+        counts.setdefault(figure.split(",")[0], paired)
         within = target is None or ratio <= target
         if not within:
             problems.append(f"{figure} ({build}): {ratio:.2f}, target {target}")
         mark = "—" if target is None else ("yes" if within else "**no**")
         limit = "—" if target is None else f"≤ {target}"
         out.append(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.2f} | {limit} | {mark} |")
-    out.append(f"\nTimes are medians of {', '.join(map(str, sorted(pairs))) or 'no'} repetitions; a ratio is the "
-               "median of the ratios of the library's and the floor's repetitions made in the same round of the "
-               "same process.")
+    usual = max(sorted(pairs), key=list(counts.values()).count) if pairs else 0
+    fewer = [f"{count} for {figure}" for figure, count in counts.items() if count != usual]
+    out.append(f"\nTimes are medians of {usual} repetitions per case{' (' + ', '.join(fewer) + ')' if fewer else ''}; "
+               "a ratio is the median of the ratios of the library's and the floor's repetitions made in the same "
+               "round of the same process.")
     for figure, library_case, floor_case, _, _ in FIGURES:
         rates = [[rate for _, rate in samples.get(case, {}).values() if rate] for case in (library_case, floor_case)]
         if rates[0] and rates[1]:
