@@ -41,7 +41,7 @@ ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const
     }
 
     const SessionEnd end = session.finish();
-    const std::filesystem::path log = whereTheLogWent();
+    const std::filesystem::path log = std::filesystem::absolute(whereTheLogWent());
     const RunEnd runEnd{end.warnings, end.errors, noticesInLog(log), log};
     for (ResultSink* sink : sinks) sink->finish(runEnd);
     return end.errors > 0 ? errorsReported : completed;
