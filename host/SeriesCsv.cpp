@@ -72,8 +72,8 @@ public:
     std::optional<std::string_view> nextContent() {
         for (;;) {
             // Runs of empty lines are counted without looking for each line's end.
-            static constexpr std::array<char, 64> emptyLines = [] {
-                std::array<char, 64> newlines{};
+            static constexpr std::array<char, emptyLinesCompared> emptyLines = [] {
+                std::array<char, emptyLinesCompared> newlines{};
                 newlines.fill('\n');
                 return newlines;
             }();
@@ -98,6 +98,7 @@ public:
 
 private:
     static constexpr std::size_t blockSize = std::size_t{1} << 20;
+    static constexpr std::size_t emptyLinesCompared = 64;
 
     std::optional<std::string_view> nextLine() {
         for (;;) {
