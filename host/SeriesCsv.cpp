@@ -228,7 +228,7 @@ Series readSeries(std::FILE* stream, const std::string& source) {
     // "line N, column C (name)" followed by the complaint.
     const auto failInColumn = [&](std::size_t column, const std::string& complaint) -> void {
         throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
-                                       std::string(names[column]) + ")" + complaint);
+                                       escapedExcerpt(names[column]) + ")" + complaint);
     };
 
     Series series{source, {}};
