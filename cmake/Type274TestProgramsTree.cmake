@@ -1,0 +1,29 @@
+# The test programs of a product tree whose toolchain cannot build them, in a tree of their own
+# (test-programs/) configured with TYPE274_TEST_TOOLCHAIN_FILE. That tree imports this tree's
+# product targets under their own names, puts its programs next to them, and its tests are run
+# by this tree's ctest.
+include(ExternalProject)
+
+set(product_targets Type274 type274_interface type274_descriptor)
+if(TARGET type274-run)
+  list(APPEND product_targets type274-run)
+endif()
+set(product_targets_file ${PROJECT_BINARY_DIR}/Type274ProductTargets.cmake)
+export(TARGETS ${product_targets} FILE ${product_targets_file})
+
+set(test_programs_dir ${PROJECT_BINARY_DIR}/test-programs)
+ExternalProject_Add(test_programs
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${test_programs_dir}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${TYPE274_TEST_TOOLCHAIN_FILE}
+             -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+             -DTYPE274_PRODUCT_TARGETS=${product_targets_file}
+             -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$<TARGET_FILE_DIR:Type274>
+             -DCMAKE_LIBRARY_OUTPUT_DIRECTORY=$<TARGET_FILE_DIR:Type274>
+  BUILD_ALWAYS ON
+  INSTALL_COMMAND ""
+  DEPENDS ${product_targets})
+
+set(test_programs_tests ${PROJECT_BINARY_DIR}/TestProgramsTests.cmake)
+file(WRITE ${test_programs_tests} "subdirs(\"${test_programs_dir}\")\n")
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${test_programs_tests})
