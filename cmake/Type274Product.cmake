@@ -21,6 +21,7 @@ target_link_libraries(Type274 PRIVATE ${type274_library_parts} PUBLIC type274_in
 if(WIN32)
   set_target_properties(Type274 PROPERTIES PREFIX "" OUTPUT_NAME Type274)
   target_sources(Type274 PRIVATE ${type274_export_list})
+  type274_add_version_resource(Type274 "${PROJECT_DESCRIPTION}")
   # The C and C++ runtime support linked in, so that the DLL imports only system DLLs.
   target_link_options(Type274 PRIVATE -static -static-libgcc -static-libstdc++)
 else()
