@@ -41,3 +41,33 @@ else()
                       -Wl,-Bsymbolic-functions)
   set_property(TARGET Type274 APPEND PROPERTY LINK_DEPENDS ${version_script_file})
 endif()
+
+# Installed: the library (on Windows the DLL with its export list beside it, and an import
+# library that the linkers of other tool chains read too), the CMake package and the
+# pkg-config file, which finds the prefix from its own place and so moves with it.
+if(WIN32)
+  set_target_properties(Type274 PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+  install(FILES ${type274_export_list} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS Type274 type274_interface EXPORT Type274Targets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+include(CMakePackageConfigHelpers)
+set(type274_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Type274)
+install(EXPORT Type274Targets NAMESPACE Type274:: DESTINATION ${type274_package_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/Type274Config.cmake.in
+                              ${PROJECT_BINARY_DIR}/Type274Config.cmake INSTALL_DESTINATION ${type274_package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/Type274ConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/Type274Config.cmake ${PROJECT_BINARY_DIR}/Type274ConfigVersion.cmake
+        DESTINATION ${type274_package_dir})
+
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH pc_prefix_from_pc_dir /prefix/${pc_dir} /prefix)
+string(REGEX REPLACE "/$" "" pc_prefix_from_pc_dir "${pc_prefix_from_pc_dir}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/type274.pc.in ${PROJECT_BINARY_DIR}/type274.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/type274.pc DESTINATION ${pc_dir})
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/BENCHMARKS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

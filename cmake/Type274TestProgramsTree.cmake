@@ -1,7 +1,7 @@
 # The test programs of a product tree whose toolchain cannot build them, in a tree of their own
 # (test-programs/) configured with TYPE274_TEST_TOOLCHAIN_FILE. That tree imports this tree's
-# product targets under their own names, puts its programs next to them, and its tests are run
-# by this tree's ctest.
+# product targets (Type274::NAME) and knows them by their own names as well, puts its programs
+# next to them, and its tests are run by this tree's ctest.
 include(ExternalProject)
 
 set(product_targets Type274 type274_interface type274_descriptor)
@@ -9,7 +9,16 @@ if(TARGET type274-run)
   list(APPEND product_targets type274-run)
 endif()
 set(product_targets_file ${PROJECT_BINARY_DIR}/Type274ProductTargets.cmake)
-export(TARGETS ${product_targets} FILE ${product_targets_file})
+# Each as NAME=EXPORTED_NAME.
+set(product_target_names)
+foreach(target IN LISTS product_targets)
+  get_target_property(exported_name ${target} EXPORT_NAME)
+  if(NOT exported_name)
+    set(exported_name ${target})
+  endif()
+  list(APPEND product_target_names ${target}=${exported_name})
+endforeach()
+export(TARGETS ${product_targets} NAMESPACE Type274:: FILE ${product_targets_file})
 
 set(test_programs_dir ${PROJECT_BINARY_DIR}/test-programs)
 ExternalProject_Add(test_programs
@@ -20,6 +29,7 @@ ExternalProject_Add(test_programs
              -DTYPE274_PRODUCT_TARGETS=${product_targets_file}
              -DCMAKE_RUNTIME_OUTPUT_DIRECTORY=$<TARGET_FILE_DIR:Type274>
              -DCMAKE_LIBRARY_OUTPUT_DIRECTORY=$<TARGET_FILE_DIR:Type274>
+  CMAKE_CACHE_ARGS -DTYPE274_PRODUCT_TARGET_NAMES:STRING=${product_target_names}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   DEPENDS ${product_targets})
