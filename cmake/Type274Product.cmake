@@ -5,7 +5,7 @@ set(type274_library_parts type274_component type274_kernel type274_platform)
 
 # The same objects as an archive, for the unit tests and fuzz targets that reach the plain
 # functions and the store.
-add_library(type274_static STATIC)
+add_library(type274_static STATIC EXCLUDE_FROM_ALL)
 target_link_libraries(type274_static PUBLIC ${type274_library_parts})
 if(TYPE274_FUZZ)
   return()
