@@ -85,6 +85,7 @@ check native_fortran native_fortran
 native_tool() {
   local version
   version="$(sed -n 's/^Version: //p' "$native_prefix/lib/pkgconfig/type274.pc")"
+  mkdir -p "$work/tool-run"
   "$native_prefix/bin/type274-run" --version | grep -F "$version" &&
     "$native_prefix/bin/type274-run" --workdir "$work/tool-run" --output outputs.csv --listing listing.txt &&
     [ -s "$work/tool-run/outputs.csv" ]
@@ -124,6 +125,14 @@ if [ -n "$windows_build" ]; then
       run_in_scratch "$work/windows-fortran-run" wine "$work/fortran-caller.exe"
   }
   check windows_fortran windows_fortran
+
+  windows_tool() {
+    mkdir -p "$work/windows-tool-run"
+    wine "$windows_prefix/bin/type274-run.exe" --workdir "$work/windows-tool-run" --output outputs.csv \
+      --listing listing.txt &&
+      [ -s "$work/windows-tool-run/outputs.csv" ]
+  }
+  check windows_tool windows_tool
 fi
 
 echo "consumers: $passed passed, $failed failed"
