@@ -6,6 +6,7 @@
 
 #include "NumberText.h"
 #include "RunError.h"
+#include "RunFiles.h"
 #include "Series.h"
 #include "TextExcerpt.h"
 
@@ -261,10 +262,12 @@ Series and results:
                         interrupted run leaves no output behind.
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
-  --workdir DIR         change into DIR first; the library writes its log file, named "log",
+  --workdir DIR         change into DIR first; the library writes its log file, named ")help" +
+           libraryLogFile().string() + R"help(",
                         into the working directory, and relative FILE names count from there.
                         One run at a time uses a working directory: a run holds its log
-                        through the lock file "log.lock" until it ends.
+                        through the lock file ")help" +
+           LogLock::file().string() + R"help(" until it ends.
   --library FILE        the component library (default: )help" TYPE274_LIBRARY_FILE_NAME R"help( next to this program)
 No two of the series, the outputs, the listing and the log may be the same file.
 
