@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ComponentLibrary.h"
 #include "Type274Descriptor.h"
 
 namespace type274run {
@@ -35,6 +36,7 @@ consteval std::size_t indexOf(const std::array<zodira::heatpump::Variable, count
 
 struct RunSetting {
     std::filesystem::path libraryFile;
+    const ComponentExports* library = nullptr;  // the loaded library, for a sink that asks it more
     std::int32_t protocolVersion = 0;
     std::string seriesDescription;  // the built-in year, or where the series was read from
     UnitDeck deck;

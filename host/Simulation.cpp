@@ -20,7 +20,8 @@ double stepLength(const StepTable& steps, std::uint64_t index, double libraryTim
 ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
                     std::span<ResultSink* const> sinks) {
     UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), session.queryVersion(), series.description, deck, series.steps.size()};
+    RunSetting setting{library.file(), &library.exports(), session.queryVersion(), series.description, deck,
+                       series.steps.size()};
     session.initialise();
     setting.startTime = session.startTime();
     setting.timeStep = session.timeStep();
