@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes BENCHMARKS.md whole from one run of bench/run.sh: the run's context, for each build
+"""Writes BENCHMARKS.md whole from one run of bench/measure.sh: the run's context, for each build
 the median time of every figure's library case and of its floor, measured in the same program
 run, their ratio and its target, what each floor is, and the footprint of the libraries.
 Exits 1 when a figure is outside its target or a required figure was not measured.
@@ -80,7 +80,7 @@ Reproduce, and rewrite this file from the run (builds `build/bench` natively and
 Windows ones under Wine; exits non-zero when a figure is outside its target or was not
 measured):
 
-    bench/run.sh --write [REPETITIONS] [PROCESSES] [MIN_TIME]
+    bench/measure.sh --write [REPETITIONS] [PROCESSES] [MIN_TIME]
 
 Resolution: at a few nanoseconds a call's time also depends on where the system puts the code
 and data (which the library does not choose). Byte-identical functions in two libraries have

@@ -5,7 +5,7 @@
 # not measured. Run it when the machine is otherwise quiet.
 # Each program runs in PROCESSES processes of REPETITIONS repetitions each, so that the medians
 # also take in where the system places each process's stack, libraries and core.
-# Usage: bench/run.sh [--write] [REPETITIONS (5)] [PROCESSES (5)] [MIN_TIME in s (0.1)]
+# Usage: bench/measure.sh [--write] [REPETITIONS (5)] [PROCESSES (5)] [MIN_TIME in s (0.1)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 write=false
