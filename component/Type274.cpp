@@ -24,15 +24,15 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
                            const double* parameters, int32_t* infoElements) {
     const zodira::InfoRecord info(infoElements);
 
-    if (info(7) == versionQuery) {
-        info(12) = protocolVersion;
+    if (info[ZODIRA_INFO_CALL_KIND] == versionQuery) {
+        info[ZODIRA_INFO_PROTOCOL_VERSION] = protocolVersion;
         return 1;
     }
-    if (info(8) == -1 || info(13) > 0) return 1;
-    if (info(7) == initialisation) {
-        info(6) = numberOfOutputs;
-        info(9) = 1;
-        info(10) = 0;
+    if (info[ZODIRA_INFO_SKIP_CALL] == -1 || info[ZODIRA_INFO_SKIP_WHEN_POSITIVE] > 0) return 1;
+    if (info[ZODIRA_INFO_CALL_KIND] == initialisation) {
+        info[ZODIRA_INFO_OUTPUTS] = numberOfOutputs;
+        info[ZODIRA_INFO_SET_ON_INITIALISATION] = 1;
+        info[ZODIRA_INFO_STORAGE_SPOTS] = 0;
         TYPECK(&checkOption, infoElements, &requiredInputs, &requiredParameters, &requiredDerivatives);
         return 1;
     }

@@ -21,11 +21,11 @@ constexpr std::int32_t typeInconsistency = 103;
 constexpr std::int32_t freeText = -1;
 
 void reportFatal(MessageText& message, InfoRecord info) {
-    reportMessage(typeInconsistency, message.text().whole(), "FATAL", info(1), info(2));
+    reportMessage(typeInconsistency, message.text().whole(), "FATAL", info[ZODIRA_INFO_UNIT_NUMBER], info[ZODIRA_INFO_TYPE_NUMBER]);
 }
 
 void reportNotice(MessageText& message, InfoRecord info) {
-    reportMessage(freeText, message.text().whole(), "Notice", info(1), info(2));
+    reportMessage(freeText, message.text().whole(), "Notice", info[ZODIRA_INFO_UNIT_NUMBER], info[ZODIRA_INFO_TYPE_NUMBER]);
 }
 
 // One count check: a required count that is negative switches it off.
@@ -43,9 +43,9 @@ void checkCount(std::string_view what, std::int32_t required, std::int32_t speci
 // becomes the first spot of the block. The next free spot stops at INT32_MAX, the largest the
 // store can hold; a block that runs past the array is reported, whatever its size.
 void bookStorage(InfoRecord info) {
-    const std::int32_t requested = info(10);
+    const std::int32_t requested = info[ZODIRA_INFO_STORAGE_SPOTS];
     if (requested <= 0) return;
-    info(10) = S_ARRAY_NEXT;
+    info[ZODIRA_INFO_STORAGE_SPOTS] = S_ARRAY_NEXT;
     const std::int64_t blockEnd = std::int64_t{S_ARRAY_NEXT} + requested;
     S_ARRAY_NEXT = static_cast<std::int32_t>(std::min<std::int64_t>(blockEnd, INT32_MAX));
 
@@ -66,9 +66,9 @@ void bookStorage(InfoRecord info) {
 }
 
 void checkUnit(InfoRecord info, std::int32_t nInputs, std::int32_t nParameters, std::int32_t nDerivatives) {
-    checkCount("INPUTS", nInputs, info(3), info);
-    checkCount("PARAMETERS", nParameters, info(4), info);
-    checkCount("DERIVATIVES", nDerivatives, info(5), info);
+    checkCount("INPUTS", nInputs, info[ZODIRA_INFO_INPUTS], info);
+    checkCount("PARAMETERS", nParameters, info[ZODIRA_INFO_PARAMETERS], info);
+    checkCount("DERIVATIVES", nDerivatives, info[ZODIRA_INFO_DERIVATIVES], info);
     bookStorage(info);
 }
 
@@ -113,7 +113,7 @@ void typeCheck(std::int32_t option, InfoRecord info, std::int32_t nInputs, std::
         case 7:
             return;
         case 8:
-            linkCheck("TYPECK", "DUMMY ", 5, &info(2));
+            linkCheck("TYPECK", "DUMMY ", 5, &info[ZODIRA_INFO_TYPE_NUMBER]);
             return;
         default:
             checkUnit(info, nInputs, nParameters, nDerivatives);
