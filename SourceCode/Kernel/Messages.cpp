@@ -1,6 +1,9 @@
 #include "Messages.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <initializer_list>
 #include <limits>
 
 #include "Abort.h"
@@ -17,14 +20,11 @@ constinit std::int32_t NOTICE_COUNT = 0;
 constinit std::int32_t WARNING_COUNT = 0;
 constinit std::int32_t ERROR_COUNT = 0;
 constinit FixedText<50> TIME_TEXT{};
-constinit Table<LineText, 5> MESSAGEBLOCK{};
-constinit Table<LineText, 10> HEADER{};
+constinit Table<LineField, 5> MESSAGEBLOCK{};
+constinit Table<LineField, 10> HEADER{};
 
 namespace {
 
-using platform::writeEmptyLine;
-using platform::writeLine;
-using LineBuilder = TextBuilder<maxLineLength>;
 
 constexpr std::int32_t headerCode = -1000;
 constexpr std::int32_t normalEndCode = -500;
@@ -112,15 +112,23 @@ constinit PathText rootDirectory{};
 constinit PathText INIFILENAME{};
 constinit LineText ALINE{};
 
+// The deck name that LOGFILENAME was last derived from: while it stays the same, so does the
+// log file name.
+constinit PathText logFileNameDeck{};
+constinit bool logFileNameDerived = false;
+
 // The deck name up to and including its last point, then "log"; "log" alone without a point.
 void deriveLogFileName() {
-    // Trailing blanks hold no point, so the search can start at the end of the name itself.
     const std::string_view deck = deckName.whole();
+    if (LOG_OPENED && logFileNameDerived && deck == logFileNameDeck.whole()) return;
+    // Trailing blanks hold no point, so the search can start at the end of the name itself.
     const std::size_t point = deckName.view().rfind('.');
     const std::string_view stem = point == std::string_view::npos ? std::string_view{} : deck.substr(0, point + 1);
     TextBuilder<maxPathLength> name;
     name << trimTrailingBlanks(stem) << "log";
     LOGFILENAME = name.text();
+    logFileNameDeck = deckName;
+    logFileNameDerived = true;
 }
 
 void doFirstCallWork() {
@@ -136,9 +144,35 @@ void doFirstCallWork() {
     }
 }
 
-void writeHeaderLines(std::int32_t unit) {
-    for (std::int32_t i = 1; i <= 10; ++i) writeLine(unit, HEADER(i).view());
-}
+// The most lines that one operation writes to one file: the header's.
+constexpr std::size_t headerLineCount = 10;
+using FileRecords = Records<2 * headerLineCount>;
+constinit FileRecords listingRecords{};
+constinit FileRecords logRecords{};
+
+// The lines of one operation for the listing and the log, each file's written with one call when
+// the operation is complete. When the listing unit is the log unit, both files' lines go into
+// one run, in the order in which they are added, and reach that file with one call.
+class Files {
+public:
+    explicit Files(std::int32_t listingUnit)
+        : listingUnit_(listingUnit), log_(listingUnit == logFileUnit ? listingRecords : logRecords) {}
+    void toListing(std::string_view line) { listingRecords.add(line); }
+    void toLog(std::string_view line) { log_.add(line); }
+    void toLog(std::initializer_list<std::string_view> pieces) { log_.add(pieces); }
+    void toBoth(std::string_view line) {
+        toListing(line);
+        toLog(line);
+    }
+    void write() {
+        if (!listingRecords.empty()) listingRecords.writeTo(listingUnit_);
+        if (!logRecords.empty()) logRecords.writeTo(logFileUnit);
+    }
+
+private:
+    std::int32_t listingUnit_;
+    FileRecords& log_;
+};
 
 // Every matching line of the ini file replaces the release read before it.
 void readReleaseFromIniFile(std::int32_t listingUnit) {
@@ -163,105 +197,104 @@ void writeHeaders(std::int32_t listingUnit) {
     readReleaseFromIniFile(listingUnit);
     const std::string_view deck = deckName.view();
 
-    HEADER(1).assign(titleLine);
-    HEADER(2).assign({});
-    for (std::int32_t i = 0; i < 4; ++i) HEADER(3 + i).assign(developerLines[i].view());
-    HEADER(7).assign({});
-    LineBuilder release;
-    release << "                           Release " << ZODIRA_RELEASE.view();
-    HEADER(8) = release.text();
-    HEADER(9).assign({});
-    LineBuilder listingTitle;
-    listingTitle << "Listing file for: \"" << deck << "\"";
-    HEADER(10) = listingTitle.text();
-    writeHeaderLines(listingUnit);
+    HEADER(1).build({titleLine});
+    HEADER(2).build({});
+    for (std::int32_t i = 0; i < 4; ++i) HEADER(3 + i).build({developerLines[i].view()});
+    HEADER(7).build({});
+    HEADER(8).build({"                           Release ", ZODIRA_RELEASE.view()});
+    HEADER(9).build({});
+    HEADER(10).build({"Listing file for: \"", deck, "\""});
+    Files files(listingUnit);
+    for (std::int32_t i = 1; i <= 10; ++i) files.toListing(HEADER(i).written());
 
-    LineBuilder logTitle;
-    logTitle << "Simulation log for: \"" << deck << "\"";
-    HEADER(10) = logTitle.text();
-    writeHeaderLines(logFileUnit);
+    HEADER(10).build({"Simulation log for: \"", deck, "\""});
+    for (std::int32_t i = 1; i <= 10; ++i) files.toLog(HEADER(i).written());
+    files.write();
 }
 
-void writeSummary(std::string_view closingLine) {
-    const struct {
-        std::string_view prefix;
-        std::int32_t total;
-    } totals[] = {
-        {"    Total Notices         : ", NOTICE_COUNT},
-        {"    Total Warnings        : ", WARNING_COUNT},
-        {"    Total Fatal Errors    : ", ERROR_COUNT},
-    };
-    writeEmptyLine(logFileUnit);
-    writeLine(logFileUnit, closingLine);
-    for (const auto& line : totals) {
-        LineBuilder text;
-        text << line.prefix << integerField(line.total, 9);
-        writeLine(logFileUnit, text.text().view());
-    }
+void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
+    Files files(listingUnit);
+    files.toLog(std::string_view{});
+    files.toLog(closingLine);
+    files.toLog({"    Total Notices         : ", integerField(NOTICE_COUNT, 9)});
+    files.toLog({"    Total Warnings        : ", integerField(WARNING_COUNT, 9)});
+    files.toLog({"    Total Fatal Errors    : ", integerField(ERROR_COUNT, 9)});
+    files.write();
 }
 
-void setOriginLine(LineText& line, std::string_view prefix, std::int32_t number) {
-    LineBuilder text;
-    text << prefix;
+void setOriginLine(LineField& line, std::string_view prefix, std::int32_t number) {
     if (number > 0) {
-        text << integerField(number, 5);
+        line.build({prefix, integerField(number, 5)});
     } else {
-        text << notApplicable;
+        line.build({prefix, notApplicable});
     }
-    line = text.text();
+}
+
+// Each catalogue row's length without its trailing blanks, plus one; zero until first needed.
+// The catalogue is filled once and never changes afterwards.
+constinit std::array<std::uint16_t, nMaxCatalogueRows> catalogueRowLengths{};
+
+std::string_view catalogueRow(std::int32_t row) {
+    std::uint16_t& known = catalogueRowLengths[static_cast<std::size_t>(row - 1)];
+    if (known == 0) known = static_cast<std::uint16_t>(ERROR(row).view().size() + 1);
+    return ERROR(row).whole().substr(0, known - 1u);
 }
 
 void setCatalogueLine(std::int32_t row) {
-    LineBuilder text;
-    text << catalogueRowPrefix << integerField(row, 6) << " : " << ERROR(row).view();
-    MESSAGEBLOCK(4) = text.text();
+    MESSAGEBLOCK(4).build({catalogueRowPrefix, integerField(row, 6), " : ", catalogueRow(row)});
 }
 
-void setHeaderLine(std::string_view prefix) {
-    LineBuilder text;
-    text << prefix << TIME_TEXT.view();
-    MESSAGEBLOCK(1) = text.text();
+// The simulation time as the header lines show it (right-justified, so without trailing blanks),
+// formatted again only when it has changed.
+constinit FormattedNumber timeField{};
+constinit std::uint64_t timeFieldBits = 0;
+constinit bool timeFieldKnown = false;
+
+void setTimeText() {
+    const auto bits = std::bit_cast<std::uint64_t>(SIMULATION_TIME);
+    if (!timeFieldKnown || bits != timeFieldBits) {
+        timeField = fixedPointField(SIMULATION_TIME, 16, 6);
+        timeFieldBits = bits;
+        timeFieldKnown = true;
+    }
+    // Bounded by the formatter's capacity, which the compiler cannot see from the view alone.
+    TIME_TEXT.assign(timeField.view().substr(0, FormattedNumber::capacity));
 }
+
+void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(1).build({prefix, timeField.view()}); }
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
 // listing only.
 void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
-    for (std::int32_t i = 1; i <= lineCount; ++i) {
-        const std::string_view line = MESSAGEBLOCK(i).view();
-        writeLine(listingUnit, line);
-        writeLine(logFileUnit, line);
-    }
-    writeEmptyLine(listingUnit);
+    Files files(listingUnit);
+    files.toBoth({});
+    for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
+    files.toListing({});
+    files.write();
 }
 
-// A note of the reporter's own from catalogue row `row`, without unit or type.
-void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view reportedInformation) {
+// A note of the reporter's own from catalogue row `row`, without unit or type; its reported
+// information is `label` followed by `value`.
+void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
     setHeaderLine(fatalPrefix);
     setOriginLine(MESSAGEBLOCK(2), unitPrefix, 0);
     setOriginLine(MESSAGEBLOCK(3), typePrefix, 0);
     setCatalogueLine(row);
-    LineBuilder reported;
-    reported << reportedPrefix << reportedInformation;
-    MESSAGEBLOCK(5) = reported.text();
+    MESSAGEBLOCK(5).build({reportedPrefix, label, value});
     writeBlock(listingUnit, 5);
 }
 
 void writeAbortLines(std::int32_t listingUnit) {
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
-    writeLine(listingUnit, abortLine);
-    writeLine(logFileUnit, abortLine);
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
+    Files files(listingUnit);
+    files.toBoth({});
+    files.toBoth(abortLine);
+    files.toBoth({});
+    files.write();
 }
 
 void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_view message,
                std::string_view severityWord, std::int32_t unitNo, std::int32_t typeNo) {
-    TextBuilder<TIME_TEXT.length> time;
-    time << fixedPointField(SIMULATION_TIME, 16, 6);
-    TIME_TEXT = time.text();
+    setTimeText();
     setOriginLine(MESSAGEBLOCK(2), unitPrefix, unitNo);
     setOriginLine(MESSAGEBLOCK(3), typePrefix, typeNo);
 
@@ -269,13 +302,9 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
     const bool fromCatalogue = errorCode >= 2 && errorCode <= 999;
     if (fromCatalogue) {
         setCatalogueLine(errorCode);
-        LineBuilder reported;
-        reported << reportedPrefix << (text.empty() ? std::string_view{"Not available"} : text);
-        MESSAGEBLOCK(5) = reported.text();
+        MESSAGEBLOCK(5).build({reportedPrefix, text.empty() ? std::string_view{"Not available"} : text});
     } else {
-        LineBuilder freeText;
-        freeText << freeTextPrefix << text;
-        MESSAGEBLOCK(4) = freeText.text();
+        MESSAGEBLOCK(4).build({freeTextPrefix, text});
     }
 
     const Severity severity = severityOf(severityWord);
@@ -300,9 +329,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
 
     if (severity == Severity::unknown) {
         countError();
-        LineBuilder unknownType;
-        unknownType << "Unknown message type = " << trimTrailingBlanks(severityWord);
-        writeNote(listingUnit, unknownTypeRow, unknownType.text().view());
+        writeNote(listingUnit, unknownTypeRow, "Unknown message type = ", trimTrailingBlanks(severityWord));
     }
 
     const std::int64_t warningLimit = ZODIRAFUNCTIONS_mp_GETNMAXWARNINGS();
@@ -335,8 +362,8 @@ void reportMessage(std::int32_t errorCode, std::string_view message, std::string
 
     switch (errorCode) {
         case headerCode: writeHeaders(listingUnit); return;
-        case normalEndCode: writeSummary("*** End of the simulation"); return;
-        case stoppedWithErrorsCode: writeSummary("*** Simulation stopped with errors"); return;
+        case normalEndCode: writeSummary(listingUnit, "*** End of the simulation"); return;
+        case stoppedWithErrorsCode: writeSummary(listingUnit, "*** Simulation stopped with errors"); return;
         default: reportOne(listingUnit, errorCode, message, severity, unitNo, typeNo);
     }
 }
