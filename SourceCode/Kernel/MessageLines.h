@@ -69,10 +69,12 @@ public:
     }
     // Writes the records to the unit with one call and starts afresh.
     void writeTo(std::int32_t unit) {
-        platform::writeRecords(unit, {bytes_.data(), used_});
-        used_ = 0;
+        platform::writeRecords(unit, view());
+        clear();
     }
+    std::string_view view() const { return {bytes_.data(), used_}; }
     bool empty() const { return used_ == 0; }
+    void clear() { used_ = 0; }
 
 private:
     std::array<char, lines * (maxLineLength + platform::lineEnding.size())> bytes_{};

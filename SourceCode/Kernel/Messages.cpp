@@ -5,6 +5,7 @@
 #include <bit>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 
 #include "Abort.h"
 #include "FileUnits.h"
@@ -222,13 +223,32 @@ void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
     files.write();
 }
 
-void setOriginLine(LineField& line, std::string_view prefix, std::int32_t number) {
-    if (number > 0) {
-        line.build({prefix, integerField(number, 5)});
-    } else {
-        line.build({prefix, notApplicable});
-    }
+// The number that each line of MESSAGEBLOCK was last built from, when it is a fixed prefix and
+// one number (an origin line, a catalogue line): such a line is built again only when its number
+// changes. Empty for a line built from anything else.
+constinit Table<std::optional<std::int64_t>, 5> blockLineNumbers{};
+
+template <typename Build>
+void buildNumberedLine(std::int32_t line, std::int64_t number, Build build) {
+    std::optional<std::int64_t>& builtFrom = blockLineNumbers(line);
+    if (builtFrom == number) return;
+    build(MESSAGEBLOCK(line));
+    builtFrom = number;
 }
+
+void setOriginLine(std::int32_t line, std::string_view prefix, std::int32_t number) {
+    // Every number below 1 gives the same line.
+    buildNumberedLine(line, std::max(number, 0), [&](LineField& field) {
+        if (number > 0) {
+            field.build({prefix, integerField(number, 5)});
+        } else {
+            field.build({prefix, notApplicable});
+        }
+    });
+}
+
+void setUnitLine(std::int32_t unitNo) { setOriginLine(2, unitPrefix, unitNo); }
+void setTypeLine(std::int32_t typeNo) { setOriginLine(3, typePrefix, typeNo); }
 
 // Each catalogue row's length without its trailing blanks, plus one; zero until first needed.
 // The catalogue is filled once and never changes afterwards.
@@ -241,7 +261,14 @@ std::string_view catalogueRow(std::int32_t row) {
 }
 
 void setCatalogueLine(std::int32_t row) {
-    MESSAGEBLOCK(4).build({catalogueRowPrefix, integerField(row, 6), " : ", catalogueRow(row)});
+    buildNumberedLine(4, row, [row](LineField& field) {
+        field.build({catalogueRowPrefix, integerField(row, 6), " : ", catalogueRow(row)});
+    });
+}
+
+void setFreeTextLine(std::string_view text) {
+    MESSAGEBLOCK(4).build({freeTextPrefix, text});
+    blockLineNumbers(4).reset();
 }
 
 // The simulation time as the header lines show it (right-justified, so without trailing blanks),
@@ -263,22 +290,37 @@ void setTimeText() {
 
 void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(1).build({prefix, timeField.view()}); }
 
+// A block's records: the empty line before it, its lines, and the empty line after it.
+constexpr std::size_t maxBlockLines = 5;
+constinit Records<maxBlockLines + 2> blockRecords{};
+
 // The block framed as both files show it: an empty line before it in both, one after it in the
-// listing only.
+// listing only. The log's records are the listing's without that last empty line, so one run
+// of records serves both files; a listing on the log's unit gets both files' lines in turn.
 void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
-    Files files(listingUnit);
-    files.toBoth({});
-    for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
-    files.toListing({});
-    files.write();
+    if (listingUnit == logFileUnit) {
+        Files files(listingUnit);
+        files.toBoth({});
+        for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
+        files.toListing({});
+        files.write();
+        return;
+    }
+    blockRecords.add(std::string_view{});
+    for (std::int32_t i = 1; i <= lineCount; ++i) blockRecords.add(MESSAGEBLOCK(i).written());
+    blockRecords.add(std::string_view{});
+    const std::string_view listing = blockRecords.view();
+    platform::writeRecords(listingUnit, listing);
+    platform::writeRecords(logFileUnit, listing.substr(0, listing.size() - platform::lineEnding.size()));
+    blockRecords.clear();
 }
 
 // A note of the reporter's own from catalogue row `row`, without unit or type; its reported
 // information is `label` followed by `value`.
 void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
     setHeaderLine(fatalPrefix);
-    setOriginLine(MESSAGEBLOCK(2), unitPrefix, 0);
-    setOriginLine(MESSAGEBLOCK(3), typePrefix, 0);
+    setUnitLine(0);
+    setTypeLine(0);
     setCatalogueLine(row);
     MESSAGEBLOCK(5).build({reportedPrefix, label, value});
     writeBlock(listingUnit, 5);
@@ -295,8 +337,8 @@ void writeAbortLines(std::int32_t listingUnit) {
 void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_view message,
                std::string_view severityWord, std::int32_t unitNo, std::int32_t typeNo) {
     setTimeText();
-    setOriginLine(MESSAGEBLOCK(2), unitPrefix, unitNo);
-    setOriginLine(MESSAGEBLOCK(3), typePrefix, typeNo);
+    setUnitLine(unitNo);
+    setTypeLine(typeNo);
 
     const std::string_view text = trimTrailingBlanks(message);
     const bool fromCatalogue = errorCode >= 2 && errorCode <= 999;
@@ -304,7 +346,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
         setCatalogueLine(errorCode);
         MESSAGEBLOCK(5).build({reportedPrefix, text.empty() ? std::string_view{"Not available"} : text});
     } else {
-        MESSAGEBLOCK(4).build({freeTextPrefix, text});
+        setFreeTextLine(text);
     }
 
     const Severity severity = severityOf(severityWord);

@@ -19,6 +19,10 @@ using namespace zodira;
 
 namespace {
 
+// The counts the component needs, passed by address as a caller passes them.
+constexpr std::int32_t two = 2;
+constexpr std::int32_t zero = 0;
+
 // The reporter opens its log file in the working directory: a fresh one for each test.
 class StorageBooking : public ::testing::Test {
 protected:
@@ -73,7 +77,7 @@ TEST_F(StorageBooking, BlocksStartAtTheNextFreeSpotAndOverrunsAreReportedButKept
         std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, booking.requested};
         const std::int32_t errorsBefore = NERRORS;
 
-        typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
+        typeCheck(1, InfoRecord(info.data()), &two, &two, &zero);
 
         EXPECT_EQ(info[9], booking.next) << booking.next << " + " << booking.requested;
         EXPECT_EQ(S_ARRAY_NEXT, booking.nextAfter) << booking.next << " + " << booking.requested;
@@ -88,10 +92,10 @@ TEST_F(StorageBooking, TwoCallsForOneUnitBookTwoBlocks) {
     S_ARRAY_NEXT = 1;
     S_ARRAY_SIZE = 100;
     std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, 30};
-    typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
+    typeCheck(1, InfoRecord(info.data()), &two, &two, &zero);
     EXPECT_EQ(info[9], 1);
     info[9] = 30;
-    typeCheck(-1, InfoRecord(info.data()), 2, 2, 0);
+    typeCheck(-1, InfoRecord(info.data()), &two, &two, &zero);
     EXPECT_EQ(info[9], 31);
     EXPECT_EQ(S_ARRAY_NEXT, 61);
     EXPECT_EQ(S_ARRAY_SIZE, 100);
