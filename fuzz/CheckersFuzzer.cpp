@@ -69,7 +69,14 @@ void checkType(FuzzedDataProvider& input) {
         }
     }
 
-    TYPECK(&option, info.get(), &counts[0], &counts[1], &counts[2]);
+    // A count that the option does not use is passed as an address of no element.
+    const std::int64_t action = option < 0 ? -std::int64_t{option} : std::int64_t{option};
+    const bool allCounts = action < 2 || action > 8;
+    const bool reads[] = {allCounts || action == 3, allCounts || action == 4, allCounts || action == 5};
+    const fuzzing::NoElements unread;
+    const auto* none = static_cast<const std::int32_t*>(unread.address());
+    TYPECK(&option, info.get(), reads[0] ? &counts[0] : none, reads[1] ? &counts[1] : none,
+           reads[2] ? &counts[2] : none);
     model.afterCall("TYPECK");
 
     for (int element = 0; element < 15; ++element) {
@@ -129,7 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                : input.ConsumeIntegralInRange(0, INT32_MAX);
     zodira::S_ARRAY_NEXT = input.ConsumeBool() ? input.PickValueInArray({0, 1, 11, INT32_MAX - 1, INT32_MAX})
                                                : input.ConsumeIntegralInRange(0, INT32_MAX);
-    model.beginInput();
+    model.beginInput(input);
     for (int calls = 0; calls < 32 && input.remaining_bytes() > 0; ++calls) {
         if (input.ConsumeBool()) {
             checkType(input);

@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace fuzzing {
@@ -26,6 +28,7 @@ void removeScratchDirectory() {
 }  // namespace
 
 void fail(const char* format, ...) {
+    liftFileSizeLimit();
     char text[2048];
     va_list arguments;
     va_start(arguments, format);
@@ -47,6 +50,22 @@ void enterScratchDirectory() {
 }
 
 int realStandardError() { return savedStandardError; }
+
+void limitFileSizes(std::uint64_t bytes) {
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), limit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void liftFileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 NoElements::NoElements() : bytes_(new unsigned char[size]) { __asan_poison_memory_region(bytes_.get(), size); }
 

@@ -28,6 +28,11 @@ namespace fuzzing {
 void enterScratchDirectory();
 int realStandardError();
 
+// The largest size that any file may grow to, as on a disk that is full beyond it: a write past
+// it is cut short. Lifted again by liftFileSizeLimit, and before any failure is reported.
+void limitFileSizes(std::uint64_t bytes);
+void liftFileSizeLimit();
+
 // An address of no element: poisoned memory, so that any read or write through it is an
 // AddressSanitizer report (a zero-size allocation would still give one readable byte).
 class NoElements {

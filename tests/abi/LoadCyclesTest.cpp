@@ -54,6 +54,7 @@ TEST(LoadCycles, FiveThousandLoadsAndUnloadsKeepTheOpenFilesAsTheyWere) {
     const StandardErrorCapture listing(scratch.path() / "listing.txt");
     ASSERT_TRUE(loadReportAndUnload());
     const std::int64_t before = openFiles();
+    ASSERT_GT(before, 0) << "no count of the open files";
     for (int cycle = 2; cycle <= loadCycles; ++cycle) {
         ASSERT_TRUE(loadReportAndUnload()) << "cycle " << cycle;
         if (cycle % 1000 == 0) {
