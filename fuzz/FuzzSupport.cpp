@@ -49,8 +49,6 @@ void enterScratchDirectory() {
     std::atexit(removeScratchDirectory);
 }
 
-int realStandardError() { return savedStandardError; }
-
 void limitFileSizes(std::uint64_t bytes) {
     // A write past the limit then fails with EFBIG instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);

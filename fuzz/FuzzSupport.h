@@ -26,7 +26,6 @@ namespace fuzzing {
 // directory, where the library writes its log file. Sanitizer reports keep going to the real
 // standard error while the targets redirect standard error, the listing unit, to a file.
 void enterScratchDirectory();
-int realStandardError();
 
 // The largest size that any file may grow to, as on a disk that is full beyond it: a write past
 // it is cut short. Lifted again by liftFileSizeLimit, and before any failure is reported.

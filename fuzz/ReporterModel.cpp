@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "FileUnits.h"
 #include "FuzzSupport.h"
@@ -69,15 +67,13 @@ void ReporterModel::beginInput(FuzzedDataProvider& input) {
     log_.clear();
     diskFull_ = input.ConsumeIntegralInRange(0, 3) == 0;
     if (diskFull_) limitFileSizes(input.ConsumeIntegralInRange<std::uint64_t>(0, 40000));
-    const int listing = open(listingFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    FUZZ_EXPECT(listing >= 0, "cannot create the listing file");
-    dup2(listing, STDERR_FILENO);
-    close(listing);
+    listingFile_.emplace(streams::Stream::error, listingFile);
+    FUZZ_EXPECT(listingFile_->redirected(), "cannot create the listing file");
     zodira::platform::openUnit(zodira::logFileUnit, logFile, zodira::platform::OpenStatus::unknown);
 }
 
 void ReporterModel::endInput() {
-    dup2(realStandardError(), STDERR_FILENO);
+    listingFile_.reset();
     if (diskFull_) liftFileSizeLimit();
     compare(listingFile, listing_);
     compare(logFile, log_);

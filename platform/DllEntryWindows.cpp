@@ -8,6 +8,6 @@
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
     const bool unloadedByFreeLibrary = reason == DLL_PROCESS_DETACH && reserved == nullptr;
-    if (unloadedByFreeLibrary) zodira::platform::closeAllUnits();
+    if (unloadedByFreeLibrary) zodira::platform::closeEveryUnit();
     return TRUE;
 }

@@ -198,7 +198,7 @@ void closeUnit(std::int32_t unit) {
     if (Connection* connection = find(unit)) disconnect(*connection);
 }
 
-void closeAllUnits() {
+void closeEveryUnit() {
     for (Connection& connection : connections) {
         if (connection.inUse) disconnect(connection);
     }

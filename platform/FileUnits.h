@@ -38,9 +38,9 @@ void writeRecords(std::int32_t unit, std::string_view records);
 void writeLine(std::int32_t unit, std::string_view line);
 void writeEmptyLine(std::int32_t unit);
 void closeUnit(std::int32_t unit);
-// Closes every file that the service opened (the standard streams stay open); done when the
-// library is unloaded.
-void closeAllUnits();
+// Closes every unit that is connected, as if none had been opened; the standard streams stay
+// open. Done when the library is unloaded.
+void closeEveryUnit();
 
 inline constexpr std::size_t maxRecordLength = 1024;
 

@@ -5,6 +5,6 @@
 
 namespace {
 
-__attribute__((destructor)) void closeFilesAtUnload() { zodira::platform::closeAllUnits(); }
+__attribute__((destructor)) void closeFilesAtUnload() { zodira::platform::closeEveryUnit(); }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -40,6 +42,15 @@ public:
                   field_.chars.begin() + static_cast<std::ptrdiff_t>(std::max(end, used_)), blank);
         used_ = end;
         written_ = trimTrailingBlanks(field_.whole().substr(0, end)).size();
+        builtFrom_.reset();
+    }
+    // A line that depends on one number only (a fixed prefix and the number): `build` builds
+    // it into this field unless it was last built from the same number.
+    template <typename Build>
+    void buildFromNumber(std::int64_t number, Build build) {
+        if (builtFrom_ == number) return;
+        build(*this);
+        builtFrom_ = number;
     }
     // The line as the files receive it: trailing blanks removed.
     std::string_view written() const { return field_.whole().substr(0, written_); }
@@ -49,6 +60,7 @@ private:
     LineText field_{};
     std::size_t used_ = maxLineLength;  // characters that may be other than blank; at load all are zero
     std::size_t written_ = 0;
+    std::optional<std::int64_t> builtFrom_;
 };
 
 // Records gathered for one write: each line followed by the platform's line ending. Room for

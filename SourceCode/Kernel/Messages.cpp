@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -11,6 +12,8 @@
 #include "FileUnits.h"
 #include "MessageCatalogue.h"
 #include "NumberFormat.h"
+#include "Paths.h"
+#include "ZodiraFunctions.h"
 #include "type274.h"
 
 namespace zodira {
@@ -20,18 +23,36 @@ constinit PathText LOGFILENAME{};
 constinit std::int32_t NOTICE_COUNT = 0;
 constinit std::int32_t WARNING_COUNT = 0;
 constinit std::int32_t ERROR_COUNT = 0;
-constinit FixedText<50> TIME_TEXT{};
-constinit Table<LineField, 5> MESSAGEBLOCK{};
-constinit Table<LineField, 10> HEADER{};
+constinit FixedText<timeTextLength> TIME_TEXT{};
+constinit Table<LineField, maxBlockLines> MESSAGEBLOCK{};
+constinit Table<LineField, headerLines> HEADER{};
 
 namespace {
 
 
-constexpr std::int32_t headerCode = -1000;
-constexpr std::int32_t normalEndCode = -500;
-constexpr std::int32_t stoppedWithErrorsCode = -400;
 constexpr std::int32_t warningLimitRow = 450;
 constexpr std::int32_t unknownTypeRow = 451;
+// The codes that select a catalogue row; every other code but the special ones is free text.
+constexpr std::int32_t firstCatalogueCode = 2;
+constexpr std::int32_t lastCatalogueCode = 999;
+// Lines of a block: header, unit, type, then the catalogue row and the reported information,
+// or the free text alone.
+constexpr std::int32_t catalogueBlockLines = 5;
+constexpr std::int32_t freeTextBlockLines = 4;
+static_assert(catalogueBlockLines <= maxBlockLines && freeTextBlockLines <= maxBlockLines);
+// The lines of MESSAGEBLOCK by what they hold.
+constexpr std::int32_t timeLine = 1;
+constexpr std::int32_t unitLine = 2;
+constexpr std::int32_t typeLine = 3;
+constexpr std::int32_t textLine = 4;
+constexpr std::int32_t reportedLine = 5;
+
+// Widths of the numbers in the lines.
+constexpr int unitOrTypeWidth = 5;
+constexpr int errorCodeWidth = 6;
+constexpr int totalWidth = 9;
+constexpr int timeWidth = 16;
+constexpr int timeDecimals = 6;
 
 constexpr std::string_view noticePrefix = "*** Notice at time        : ";
 constexpr std::string_view warningPrefix = "*** Warning at time       : ";
@@ -44,16 +65,16 @@ constexpr std::string_view reportedPrefix = "    Reported information  : ";
 constexpr std::string_view freeTextPrefix = "    Message               : ";
 constexpr std::string_view abortLine = "*** An error has forced ZODIRA to abort";
 
-#if defined(_WIN32)
-constexpr std::string_view iniFileLeaf = "\\Zodira.ini";
-#else
-constexpr std::string_view iniFileLeaf = "/Zodira.ini";
-#endif
+constexpr std::string_view iniFileName = "Zodira.ini";
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-constexpr std::size_t releaseValueStart = 16;
+// The release starts right after the key when the key begins the line, and there wherever it is.
+constexpr std::size_t releaseValueStart = releaseKey.size();
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
 constexpr std::size_t maxDeveloperLineLength = 73;
+// HEADER(3) to HEADER(6).
+constexpr std::int32_t firstDeveloperLine = 3;
+constexpr std::int32_t lastDeveloperLine = 6;
 using DeveloperLine = FixedText<maxDeveloperLineLength>;
 
 // A developer line with the leading blanks that put its middle under the middle of the title.
@@ -72,6 +93,7 @@ constexpr DeveloperLine developerLines[] = {
     centredUnderTitle("The ZODIRA user interface developers"),
     centredUnderTitle("The ZODIRA documentation and support team"),
 };
+static_assert(std::size(developerLines) == lastDeveloperLine - firstDeveloperLine + 1);
 
 enum class Severity { notice, warning, fatal, stop, unknown };
 
@@ -146,8 +168,7 @@ void doFirstCallWork() {
 }
 
 // The most lines that one operation writes to one file: the header's.
-constexpr std::size_t headerLineCount = 10;
-using FileRecords = Records<2 * headerLineCount>;
+using FileRecords = Records<2 * headerLines>;
 constinit FileRecords listingRecords{};
 constinit FileRecords logRecords{};
 
@@ -178,9 +199,9 @@ private:
 // Every matching line of the ini file replaces the release read before it.
 void readReleaseFromIniFile(std::int32_t listingUnit) {
     const std::optional<std::int32_t> unit = iniFileUnit(listingUnit);
-    ZODIRAFUNCTIONS_mp_GETZODIRAROOTDIR(rootDirectory.chars.data(), maxPathLength);
+    rootDirectory.assign(zodiraRootDirectory());
     TextBuilder<maxPathLength> name;
-    name << rootDirectory.view() << iniFileLeaf;
+    name << rootDirectory.view() << platform::directorySeparator() << iniFileName;
     INIFILENAME = name.text();
 
     if (!unit || !platform::fileExists(INIFILENAME.view())) return;
@@ -200,16 +221,17 @@ void writeHeaders(std::int32_t listingUnit) {
 
     HEADER(1).build({titleLine});
     HEADER(2).build({});
-    for (std::int32_t i = 0; i < 4; ++i) HEADER(3 + i).build({developerLines[i].view()});
+    std::int32_t line = firstDeveloperLine;
+    for (const DeveloperLine& developers : developerLines) HEADER(line++).build({developers.view()});
     HEADER(7).build({});
     HEADER(8).build({"                           Release ", ZODIRA_RELEASE.view()});
     HEADER(9).build({});
     HEADER(10).build({"Listing file for: \"", deck, "\""});
     Files files(listingUnit);
-    for (std::int32_t i = 1; i <= 10; ++i) files.toListing(HEADER(i).written());
+    for (std::int32_t i = 1; i <= headerLines; ++i) files.toListing(HEADER(i).written());
 
     HEADER(10).build({"Simulation log for: \"", deck, "\""});
-    for (std::int32_t i = 1; i <= 10; ++i) files.toLog(HEADER(i).written());
+    for (std::int32_t i = 1; i <= headerLines; ++i) files.toLog(HEADER(i).written());
     files.write();
 }
 
@@ -217,38 +239,25 @@ void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
     Files files(listingUnit);
     files.toLog(std::string_view{});
     files.toLog(closingLine);
-    files.toLog({"    Total Notices         : ", integerField(NOTICE_COUNT, 9)});
-    files.toLog({"    Total Warnings        : ", integerField(WARNING_COUNT, 9)});
-    files.toLog({"    Total Fatal Errors    : ", integerField(ERROR_COUNT, 9)});
+    files.toLog({"    Total Notices         : ", integerField(NOTICE_COUNT, totalWidth)});
+    files.toLog({"    Total Warnings        : ", integerField(WARNING_COUNT, totalWidth)});
+    files.toLog({"    Total Fatal Errors    : ", integerField(ERROR_COUNT, totalWidth)});
     files.write();
-}
-
-// The number that each line of MESSAGEBLOCK was last built from, when it is a fixed prefix and
-// one number (an origin line, a catalogue line): such a line is built again only when its number
-// changes. Empty for a line built from anything else.
-constinit Table<std::optional<std::int64_t>, 5> blockLineNumbers{};
-
-template <typename Build>
-void buildNumberedLine(std::int32_t line, std::int64_t number, Build build) {
-    std::optional<std::int64_t>& builtFrom = blockLineNumbers(line);
-    if (builtFrom == number) return;
-    build(MESSAGEBLOCK(line));
-    builtFrom = number;
 }
 
 void setOriginLine(std::int32_t line, std::string_view prefix, std::int32_t number) {
     // Every number below 1 gives the same line.
-    buildNumberedLine(line, std::max(number, 0), [&](LineField& field) {
+    MESSAGEBLOCK(line).buildFromNumber(std::max(number, 0), [&](LineField& field) {
         if (number > 0) {
-            field.build({prefix, integerField(number, 5)});
+            field.build({prefix, integerField(number, unitOrTypeWidth)});
         } else {
             field.build({prefix, notApplicable});
         }
     });
 }
 
-void setUnitLine(std::int32_t unitNo) { setOriginLine(2, unitPrefix, unitNo); }
-void setTypeLine(std::int32_t typeNo) { setOriginLine(3, typePrefix, typeNo); }
+void setUnitLine(std::int32_t unitNo) { setOriginLine(unitLine, unitPrefix, unitNo); }
+void setTypeLine(std::int32_t typeNo) { setOriginLine(typeLine, typePrefix, typeNo); }
 
 // Each catalogue row's length without its trailing blanks, plus one; zero until first needed.
 // The catalogue is filled once and never changes afterwards.
@@ -261,14 +270,13 @@ std::string_view catalogueRow(std::int32_t row) {
 }
 
 void setCatalogueLine(std::int32_t row) {
-    buildNumberedLine(4, row, [row](LineField& field) {
-        field.build({catalogueRowPrefix, integerField(row, 6), " : ", catalogueRow(row)});
+    MESSAGEBLOCK(textLine).buildFromNumber(row, [row](LineField& field) {
+        field.build({catalogueRowPrefix, integerField(row, errorCodeWidth), " : ", catalogueRow(row)});
     });
 }
 
 void setFreeTextLine(std::string_view text) {
-    MESSAGEBLOCK(4).build({freeTextPrefix, text});
-    blockLineNumbers(4).reset();
+    MESSAGEBLOCK(textLine).build({freeTextPrefix, text});
 }
 
 // The simulation time as the header lines show it (right-justified, so without trailing blanks),
@@ -278,9 +286,10 @@ constinit std::uint64_t timeFieldBits = 0;
 constinit bool timeFieldKnown = false;
 
 void setTimeText() {
-    const auto bits = std::bit_cast<std::uint64_t>(SIMULATION_TIME);
+    const double time = simulationTime();
+    const auto bits = std::bit_cast<std::uint64_t>(time);
     if (!timeFieldKnown || bits != timeFieldBits) {
-        timeField = fixedPointField(SIMULATION_TIME, 16, 6);
+        timeField = fixedPointField(time, timeWidth, timeDecimals);
         timeFieldBits = bits;
         timeFieldKnown = true;
     }
@@ -288,10 +297,9 @@ void setTimeText() {
     TIME_TEXT.assign(timeField.view().substr(0, FormattedNumber::capacity));
 }
 
-void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(1).build({prefix, timeField.view()}); }
+void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(timeLine).build({prefix, timeField.view()}); }
 
 // A block's records: the empty line before it, its lines, and the empty line after it.
-constexpr std::size_t maxBlockLines = 5;
 constinit Records<maxBlockLines + 2> blockRecords{};
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
@@ -315,15 +323,18 @@ void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
     blockRecords.clear();
 }
 
+// The origin of the reporter's own notes: no unit and no type.
+constexpr std::int32_t noUnitOrType = 0;
+
 // A note of the reporter's own from catalogue row `row`, without unit or type; its reported
 // information is `label` followed by `value`.
 void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
     setHeaderLine(fatalPrefix);
-    setUnitLine(0);
-    setTypeLine(0);
+    setUnitLine(noUnitOrType);
+    setTypeLine(noUnitOrType);
     setCatalogueLine(row);
-    MESSAGEBLOCK(5).build({reportedPrefix, label, value});
-    writeBlock(listingUnit, 5);
+    MESSAGEBLOCK(reportedLine).build({reportedPrefix, label, value});
+    writeBlock(listingUnit, catalogueBlockLines);
 }
 
 void writeAbortLines(std::int32_t listingUnit) {
@@ -341,10 +352,10 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
     setTypeLine(typeNo);
 
     const std::string_view text = trimTrailingBlanks(message);
-    const bool fromCatalogue = errorCode >= 2 && errorCode <= 999;
+    const bool fromCatalogue = errorCode >= firstCatalogueCode && errorCode <= lastCatalogueCode;
     if (fromCatalogue) {
         setCatalogueLine(errorCode);
-        MESSAGEBLOCK(5).build({reportedPrefix, text.empty() ? std::string_view{"Not available"} : text});
+        MESSAGEBLOCK(reportedLine).build({reportedPrefix, text.empty() ? std::string_view{"Not available"} : text});
     } else {
         setFreeTextLine(text);
     }
@@ -367,14 +378,14 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
             setHeaderLine(fatalPrefix);
             break;
     }
-    writeBlock(listingUnit, fromCatalogue ? 5 : 4);
+    writeBlock(listingUnit, fromCatalogue ? catalogueBlockLines : freeTextBlockLines);
 
     if (severity == Severity::unknown) {
         countError();
         writeNote(listingUnit, unknownTypeRow, "Unknown message type = ", trimTrailingBlanks(severityWord));
     }
 
-    const std::int64_t warningLimit = ZODIRAFUNCTIONS_mp_GETNMAXWARNINGS();
+    const std::int64_t warningLimit = maxWarnings();
     if (severity == Severity::warning && WARNING_COUNT == warningLimit + 1) {
         countError();
         writeNote(listingUnit, warningLimitRow, "Not available");
@@ -397,15 +408,15 @@ std::optional<std::int32_t> iniFileUnit(std::int32_t listingUnit) {
 
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,
                    std::int32_t unitNo, std::int32_t typeNo) {
-    const std::int32_t listingUnit = ZODIRAFUNCTIONS_mp_GETLISTINGFILELOGICALUNIT();
-    ZODIRAFUNCTIONS_mp_GETDECKFILENAME(deckName.chars.data(), maxPathLength);
+    const std::int32_t listingUnit = listingFileLogicalUnit();
+    deckName.assign(deckFileName());
     deriveLogFileName();
     if (!LOG_OPENED) doFirstCallWork();
 
     switch (errorCode) {
-        case headerCode: writeHeaders(listingUnit); return;
-        case normalEndCode: writeSummary(listingUnit, "*** End of the simulation"); return;
-        case stoppedWithErrorsCode: writeSummary(listingUnit, "*** Simulation stopped with errors"); return;
+        case ZODIRA_MESSAGES_HEADERS: writeHeaders(listingUnit); return;
+        case ZODIRA_MESSAGES_ENDED_NORMALLY: writeSummary(listingUnit, "*** End of the simulation"); return;
+        case ZODIRA_MESSAGES_ENDED_WITH_ERRORS: writeSummary(listingUnit, "*** Simulation stopped with errors"); return;
         default: reportOne(listingUnit, errorCode, message, severity, unitNo, typeNo);
     }
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "AbiTest.h"
 #include "LoadedLibrary.h"
 #include "ScratchDirectory.h"
+#include "StandardStreamRedirect.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -51,7 +51,7 @@ bool loadReportAndUnload() {
 
 TEST(LoadCycles, FiveThousandLoadsAndUnloadsKeepTheOpenFilesAsTheyWere) {
     const ScratchDirectory scratch;
-    const StandardErrorCapture listing(scratch.path() / "listing.txt");
+    const streams::StandardStreamRedirect listing(streams::Stream::error, scratch.path() / "listing.txt");
     ASSERT_TRUE(loadReportAndUnload());
     const std::int64_t before = openFiles();
     ASSERT_GT(before, 0) << "no count of the open files";

@@ -2,17 +2,19 @@
 // exports. No call blocks or loops on them, the header never reads the host's standard input,
 // and the log never lands on a standard stream's descriptor.
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "MessagesAbiTest.h"
+#include "StandardStreamRedirect.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <csignal>
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,59 +28,28 @@ namespace {
 const std::string defaultRelease = "                           Release 16.xx.xxxx";
 const std::string releaseOnStandardInput = "ZodiraRelease = 66.66\n";
 
-// Standard input replaced, for the life of the object, by a pipe that holds a release line and
-// whose writing end is closed; unread() tells how much of it is still there.
+// Standard input taken, for the life of the object, from a file that holds a release line.
 class ReleaseOnStandardInput {
 public:
     ReleaseOnStandardInput() {
-#if defined(_WIN32)
-        HANDLE write = nullptr;
-        EXPECT_TRUE(CreatePipe(&read_, &write, nullptr, 0));
-        DWORD written = 0;
-        WriteFile(write, releaseOnStandardInput.data(), static_cast<DWORD>(releaseOnStandardInput.size()), &written,
-                  nullptr);
-        CloseHandle(write);
-        saved_ = GetStdHandle(STD_INPUT_HANDLE);
-        SetStdHandle(STD_INPUT_HANDLE, read_);
-#else
-        int ends[2];
-        EXPECT_EQ(pipe(ends), 0);
-        EXPECT_EQ(write(ends[1], releaseOnStandardInput.data(), releaseOnStandardInput.size()),
-                  static_cast<ssize_t>(releaseOnStandardInput.size()));
-        close(ends[1]);
-        saved_ = dup(STDIN_FILENO);
-        dup2(ends[0], STDIN_FILENO);
-        close(ends[0]);
-#endif
+        std::ofstream(file, std::ios::binary) << releaseOnStandardInput;
+        input_.emplace(streams::Stream::input, file, streams::Target::existing);
+        EXPECT_TRUE(input_->redirected());
     }
-    ~ReleaseOnStandardInput() {
+    // How far standard input has been read.
+    std::int64_t position() const {
 #if defined(_WIN32)
-        SetStdHandle(STD_INPUT_HANDLE, saved_);
-        CloseHandle(read_);
+        LARGE_INTEGER position{};
+        SetFilePointerEx(GetStdHandle(STD_INPUT_HANDLE), LARGE_INTEGER{}, &position, FILE_CURRENT);
+        return position.QuadPart;
 #else
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-#endif
-    }
-    std::size_t unread() const {
-#if defined(_WIN32)
-        DWORD available = 0;
-        PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr);
-        return available;
-#else
-        int available = 0;
-        ioctl(STDIN_FILENO, FIONREAD, &available);
-        return static_cast<std::size_t>(available);
+        return lseek(STDIN_FILENO, 0, SEEK_CUR);
 #endif
     }
 
 private:
-#if defined(_WIN32)
-    HANDLE read_ = nullptr;
-    HANDLE saved_ = nullptr;
-#else
-    int saved_ = -1;
-#endif
+    static constexpr const char* file = "standard-input.txt";
+    std::optional<streams::StandardStreamRedirect> input_;
 };
 
 class SpecialFiles : public MessagesTest {
@@ -106,7 +77,7 @@ TEST_F(SpecialFiles, AnIniFileThatCannotBeOpenedNeverLetsTheHeaderReadStandardIn
 #endif
     const ReleaseOnStandardInput input;
     EXPECT_EQ(releaseLineOfANewHeader(), defaultRelease);
-    EXPECT_EQ(input.unread(), releaseOnStandardInput.size()) << "the library read standard input";
+    EXPECT_EQ(input.position(), 0) << "the library read standard input";
 }
 
 #if !defined(_WIN32)

@@ -7,7 +7,6 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +14,7 @@
 
 #include "FileUnits.h"
 #include "ScratchDirectory.h"
+#include "StandardStreamRedirect.h"
 
 namespace fs = std::filesystem;
 using namespace zodira::platform;
@@ -112,39 +112,6 @@ public:
     ~Watchdog() { alarm(0); }
 };
 
-// A standard stream's descriptor replaced by another for the life of the object.
-class ReplacedDescriptor {
-public:
-    ReplacedDescriptor(int standard, int replacement) : standard_(standard), saved_(dup(standard)) {
-        dup2(replacement, standard);
-    }
-    ~ReplacedDescriptor() {
-        dup2(saved_, standard_);
-        close(saved_);
-    }
-
-private:
-    int standard_;
-    int saved_;
-};
-
-// A pipe whose write end is closed once `content` is in it.
-struct FilledPipe {
-    int read = -1;
-    explicit FilledPipe(const std::string& content) {
-        int ends[2];
-        EXPECT_EQ(pipe(ends), 0);
-        EXPECT_EQ(::write(ends[1], content.data(), content.size()), static_cast<ssize_t>(content.size()));
-        close(ends[1]);
-        read = ends[0];
-    }
-    ~FilledPipe() { close(read); }
-    std::size_t unread() const {
-        int count = 0;
-        return ioctl(read, FIONREAD, &count) == 0 ? static_cast<std::size_t>(count) : 0;
-    }
-};
-
 // A file that exists but is no regular file: a FIFO, a socket, a device, or a link to one.
 void makeSpecialFile(const std::string& kind, const fs::path& path) {
     if (kind == "fifo") {
@@ -164,8 +131,9 @@ void makeSpecialFile(const std::string& kind, const fs::path& path) {
 }
 
 TEST_F(FileUnits, NoStandardStreamIsEverReadNotEvenByAUnitWhoseOpenFailed) {
-    const FilledPipe input("ZodiraRelease = 66.66\n");
-    const ReplacedDescriptor standardInput(STDIN_FILENO, input.read);
+    write("standard-input.txt", "ZodiraRelease = 66.66\n");
+    const streams::StandardStreamRedirect standardInput(streams::Stream::input, "standard-input.txt",
+                                                        streams::Target::existing);
     const Watchdog watchdog;
     for (const std::string kind : {"missing", "fifo", "socket", "directory", "/dev/zero"}) {
         SCOPED_TRACE(kind);
@@ -179,7 +147,7 @@ TEST_F(FileUnits, NoStandardStreamIsEverReadNotEvenByAUnitWhoseOpenFailed) {
         closeUnit(5);
     }
     EXPECT_TRUE(atEndOfFile(5)) << "a unit never opened reads nothing";
-    EXPECT_EQ(input.unread(), 22u) << "standard input was read";
+    EXPECT_EQ(lseek(STDIN_FILENO, 0, SEEK_CUR), 0) << "standard input was read";
 }
 
 TEST_F(FileUnits, AFileGrowingWithoutEndIsReadToItsSizeAtTheOpen) {
@@ -257,7 +225,7 @@ TEST_F(FileUnits, ARecordTornByAFullDiskIsTakenBackToTheStartOfItsLine) {
 TEST_F(FileUnits, ARecordTornOnAPipeIsEndedBeforeTheNextOne) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    fcntl(ends[1], F_SETFL, O_NONBLOCK);
+    fcntl(ends[1], F_SETFL, O_NONBLOCK);  // for the filler; the redirected stream gets its own
     const auto capacity = static_cast<std::size_t>(fcntl(ends[1], F_GETPIPE_SZ));
     const std::string filler(capacity - 4096, 'f');  // one page left free
     ASSERT_EQ(::write(ends[1], filler.data(), filler.size()), static_cast<ssize_t>(filler.size()));
@@ -269,8 +237,9 @@ TEST_F(FileUnits, ARecordTornOnAPipeIsEndedBeforeTheNextOne) {
     ssize_t drainedCount = 0;
     {
         // Nothing else may reach standard output meanwhile, the test's own reports included.
-        std::fflush(stdout);
-        const ReplacedDescriptor standardOutput(STDOUT_FILENO, ends[1]);
+        const streams::StandardStreamRedirect standardOutput(
+            streams::Stream::output, "/proc/self/fd/" + std::to_string(ends[1]), streams::Target::existing);
+        fcntl(STDOUT_FILENO, F_SETFL, O_NONBLOCK);
         writeRecords(6, records);
         drainedCount = read(ends[0], drained.data(), drained.size());
         writeLine(6, "next");
