@@ -70,7 +70,6 @@ void checkType(FuzzedDataProvider& input) {
     }
 
     // A count that the option does not use is passed as an address of no element.
-    const std::int64_t action = option < 0 ? -std::int64_t{option} : std::int64_t{option};
     const bool allCounts = action < 2 || action > 8;
     const bool reads[] = {allCounts || action == 3, allCounts || action == 4, allCounts || action == 5};
     const fuzzing::NoElements unread;

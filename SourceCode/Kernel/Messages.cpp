@@ -135,23 +135,27 @@ constinit PathText rootDirectory{};
 constinit PathText INIFILENAME{};
 constinit LineText ALINE{};
 
-// The deck name that LOGFILENAME was last derived from: while it stays the same, so does the
-// log file name.
-constinit PathText logFileNameDeck{};
 constinit bool logFileNameDerived = false;
 
 // The deck name up to and including its last point, then "log"; "log" alone without a point.
 void deriveLogFileName() {
     const std::string_view deck = deckName.whole();
-    if (LOG_OPENED && logFileNameDerived && deck == logFileNameDeck.whole()) return;
     // Trailing blanks hold no point, so the search can start at the end of the name itself.
     const std::size_t point = deckName.view().rfind('.');
     const std::string_view stem = point == std::string_view::npos ? std::string_view{} : deck.substr(0, point + 1);
     TextBuilder<maxPathLength> name;
     name << trimTrailingBlanks(stem) << "log";
     LOGFILENAME = name.text();
-    logFileNameDeck = deckName;
     logFileNameDerived = true;
+}
+
+// The deck name of this call, and the log file name derived from it. While the deck name stays
+// the one fetched before, so does the log file name; the first call derives it afresh.
+void fetchDeckName() {
+    const std::string_view deck = deckFileName();
+    if (LOG_OPENED && logFileNameDerived && deck == deckName.whole()) return;
+    deckName.assign(deck);
+    deriveLogFileName();
 }
 
 void doFirstCallWork() {
@@ -409,8 +413,7 @@ std::optional<std::int32_t> iniFileUnit(std::int32_t listingUnit) {
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,
                    std::int32_t unitNo, std::int32_t typeNo) {
     const std::int32_t listingUnit = listingFileLogicalUnit();
-    deckName.assign(deckFileName());
-    deriveLogFileName();
+    fetchDeckName();
     if (!LOG_OPENED) doFirstCallWork();
 
     switch (errorCode) {
