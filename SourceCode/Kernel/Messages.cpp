@@ -29,7 +29,6 @@ constinit Table<LineField, headerLines> HEADER{};
 
 namespace {
 
-
 constexpr std::int32_t warningLimitRow = 450;
 constexpr std::int32_t unknownTypeRow = 451;
 // The codes that select a catalogue row; every other code but the special ones is free text.
@@ -67,14 +66,12 @@ constexpr std::string_view abortLine = "*** An error has forced ZODIRA to abort"
 
 constexpr std::string_view iniFileName = "Zodira.ini";
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-// The release starts right after the key when the key begins the line, and there wherever it is.
+// The release is read from the character after the key's length into the line, wherever the key
+// is found: right after the key when the key begins the line.
 constexpr std::size_t releaseValueStart = releaseKey.size();
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
 constexpr std::size_t maxDeveloperLineLength = 73;
-// HEADER(3) to HEADER(6).
-constexpr std::int32_t firstDeveloperLine = 3;
-constexpr std::int32_t lastDeveloperLine = 6;
 using DeveloperLine = FixedText<maxDeveloperLineLength>;
 
 // A developer line with the leading blanks that put its middle under the middle of the title.
@@ -87,6 +84,9 @@ constexpr DeveloperLine centredUnderTitle(std::string_view text) {
     return line.text();
 }
 
+// The developer lines fill HEADER(3) to HEADER(6).
+constexpr std::int32_t firstDeveloperLine = 3;
+constexpr std::int32_t lastDeveloperLine = 6;
 constexpr DeveloperLine developerLines[] = {
     centredUnderTitle("The ZODIRA simulation kernel developers"),
     centredUnderTitle("The ZODIRA component library developers"),
@@ -94,6 +94,8 @@ constexpr DeveloperLine developerLines[] = {
     centredUnderTitle("The ZODIRA documentation and support team"),
 };
 static_assert(std::size(developerLines) == lastDeveloperLine - firstDeveloperLine + 1);
+// The last header line names the deck, differently in each file.
+constexpr std::int32_t deckTitleLine = headerLines;
 
 enum class Severity { notice, warning, fatal, stop, unknown };
 
@@ -139,8 +141,8 @@ constinit bool logFileNameDerived = false;
 
 // The deck name up to and including its last point, then "log"; "log" alone without a point.
 void deriveLogFileName() {
-    const std::string_view deck = deckName.whole();
     // Trailing blanks hold no point, so the search can start at the end of the name itself.
+    const std::string_view deck = deckName.whole();
     const std::size_t point = deckName.view().rfind('.');
     const std::string_view stem = point == std::string_view::npos ? std::string_view{} : deck.substr(0, point + 1);
     TextBuilder<maxPathLength> name;
@@ -230,11 +232,11 @@ void writeHeaders(std::int32_t listingUnit) {
     HEADER(7).build({});
     HEADER(8).build({"                           Release ", ZODIRA_RELEASE.view()});
     HEADER(9).build({});
-    HEADER(10).build({"Listing file for: \"", deck, "\""});
+    HEADER(deckTitleLine).build({"Listing file for: \"", deck, "\""});
     Files files(listingUnit);
     for (std::int32_t i = 1; i <= headerLines; ++i) files.toListing(HEADER(i).written());
 
-    HEADER(10).build({"Simulation log for: \"", deck, "\""});
+    HEADER(deckTitleLine).build({"Simulation log for: \"", deck, "\""});
     for (std::int32_t i = 1; i <= headerLines; ++i) files.toLog(HEADER(i).written());
     files.write();
 }
