@@ -29,13 +29,14 @@ struct Connection {
     bool reading = false;
     WriteTarget target;
     std::uint64_t unread = 0;  // bytes of the file still to be read, from its size at the open
-    std::size_t next = 0;      // the unread bytes of `buffer` are [next, filled)
+    std::size_t next = 0;      // the unread bytes of the read buffer are [next, filled)
     std::size_t filled = 0;
-    std::array<char, readBufferSize> buffer{};
 };
 
 // Static tables: the service allocates nothing.
 constinit std::array<Connection, maxConnections> connections{};
+// Each connection's read buffer, kept apart so that the table stays small to search.
+constinit std::array<std::array<char, readBufferSize>, maxConnections> readBuffers{};
 constinit WriteTarget standardError{};
 constinit WriteTarget standardOutput{};
 constinit std::array<char, maxNameLength + 1> pathBuffer{};
@@ -98,6 +99,10 @@ WriteTarget* writeTarget(std::int32_t unit) {
     return created != nullptr ? &created->target : nullptr;
 }
 
+char* readBuffer(const Connection& connection) {
+    return readBuffers[static_cast<std::size_t>(&connection - connections.data())].data();
+}
+
 Connection* readSource(std::int32_t unit) {
     Connection* connection = find(unit);
     return connection != nullptr && connection->reading ? connection : nullptr;
@@ -109,7 +114,7 @@ bool refill(Connection& connection) {
     connection.filled = 0;
     if (connection.unread == 0) return false;
     const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(connection.unread, readBufferSize));
-    const std::ptrdiff_t count = readSome(connection.target.file, connection.buffer.data(), wanted);
+    const std::ptrdiff_t count = readSome(connection.target.file, readBuffer(connection), wanted);
     if (count <= 0) {
         connection.unread = 0;
         return false;
@@ -164,14 +169,15 @@ void readLine(std::int32_t unit, std::span<char> field) {
     bool lineEnded = false;
     Connection* connection = readSource(unit);
     while (connection != nullptr && !lineEnded && refill(*connection)) {
-        const char* begin = connection->buffer.data() + connection->next;
-        const char* end = connection->buffer.data() + connection->filled;
+        const char* buffer = readBuffer(*connection);
+        const char* begin = buffer + connection->next;
+        const char* end = buffer + connection->filled;
         const char* newline = std::find(begin, end, '\n');
         const std::size_t taken = std::min(static_cast<std::size_t>(newline - begin), field.size() - length);
         std::copy_n(begin, taken, field.data() + length);
         length += taken;
         lineEnded = newline != end;
-        connection->next = static_cast<std::size_t>(newline - connection->buffer.data()) + (lineEnded ? 1 : 0);
+        connection->next = static_cast<std::size_t>(newline - buffer) + (lineEnded ? 1 : 0);
     }
     if (length > 0 && field[length - 1] == '\r') --length;
     fillText(field.subspan(length), {});
