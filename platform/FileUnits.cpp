@@ -127,7 +127,7 @@ bool refill(Connection& connection) {
 // Writes what a torn record still owes of its line ending; false while some of it stays owed.
 bool settleTornRecord(WriteTarget& target) {
     if (target.endingOwed == 0) return true;
-    const std::string_view owed = lineEnding.substr(lineEnding.size() - target.endingOwed);
+    const std::string_view owed(lineEnding.data() + lineEnding.size() - target.endingOwed, target.endingOwed);
     target.endingOwed -= writeAll(target.file, owed.data(), owed.size());
     return target.endingOwed == 0;
 }
@@ -135,11 +135,11 @@ bool settleTornRecord(WriteTarget& target) {
 // After a write that stopped `written` bytes into `records`: the start of the torn record is
 // cut back to, or, where the file cannot take bytes back, the record is owed its line ending.
 void mendTornRecord(WriteTarget& target, std::string_view records, std::size_t written) {
-    const std::size_t lastEnding = records.substr(0, written).rfind(lineEnding.back());
+    const std::size_t lastEnding = std::string_view(records.data(), written).rfind(lineEnding.back());
     const std::size_t recordStart = lastEnding == std::string_view::npos ? 0 : lastEnding + 1;
     const std::size_t fragment = written - recordStart;
     if (fragment == 0 || takeBack(target.file, fragment)) return;
-    const std::string_view tornPart = records.substr(recordStart, fragment);
+    const std::string_view tornPart(records.data() + recordStart, fragment);
     const bool endingBegun = lineEnding.size() > 1 && tornPart.back() == lineEnding.front();
     target.endingOwed = lineEnding.size() - (endingBegun ? 1 : 0);
     settleTornRecord(target);

@@ -23,9 +23,16 @@ constexpr int loadCycles = 5000;
 // What the process holds open: its descriptors natively, its handles in the Windows build.
 std::int64_t openFiles() {
 #if defined(_WIN32)
-    DWORD handles = 0;
-    GetProcessHandleCount(GetCurrentProcess(), &handles);
-    return handles;
+    // Every handle value that names an open handle, since Wine does not count them for
+    // GetProcessHandleCount.
+    constexpr std::uintptr_t handleStep = 4;
+    constexpr std::uintptr_t handlesSearched = 1 << 16;
+    std::int64_t count = 0;
+    for (std::uintptr_t value = handleStep; value < handlesSearched; value += handleStep) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) ++count;
+    }
+    return count;
 #else
     std::int64_t count = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
