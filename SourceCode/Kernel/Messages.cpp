@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -151,11 +152,29 @@ void deriveLogFileName() {
     logFileNameDerived = true;
 }
 
+// Whether the deck name is the one fetched before, compared eight characters at a time in line:
+// the C runtime's compare of the DLL goes byte by byte.
+bool sameDeckName(std::string_view deck) {
+    if (deck.size() != maxPathLength) return false;
+    constexpr std::size_t word = sizeof(std::uint64_t);
+    std::size_t at = 0;
+    for (; at + word <= maxPathLength; at += word) {
+        std::uint64_t now, before;
+        std::memcpy(&now, deck.data() + at, word);
+        std::memcpy(&before, deckName.chars.data() + at, word);
+        if (now != before) return false;
+    }
+    for (; at < maxPathLength; ++at) {
+        if (deck[at] != deckName.chars[at]) return false;
+    }
+    return true;
+}
+
 // The deck name of this call, and the log file name derived from it. While the deck name stays
 // the one fetched before, so does the log file name; the first call derives it afresh.
 void fetchDeckName() {
     const std::string_view deck = deckFileName();
-    if (LOG_OPENED && logFileNameDerived && deck == deckName.whole()) return;
+    if (LOG_OPENED && logFileNameDerived && sameDeckName(deck)) return;
     deckName.assign(deck);
     deriveLogFileName();
 }
