@@ -89,6 +89,9 @@ void sendToLogger(const Instance& instance, fmi2Status status, const char* text)
     return fmi2Error;
 }
 
+// Counts in messages, in a form that every C runtime's formatter takes.
+unsigned long long wide(size_t count) { return count; }
+
 const char* stateName(State state) {
     switch (state) {
         case instantiated: return "instantiated";
@@ -161,7 +164,7 @@ bool canSet(const ModelVariable& variable, State state) {
 fmi2Status checkArrays(Instance& instance, const char* function, size_t count, const void* references,
                        const void* values) {
     if (count > 0 && (references == nullptr || values == nullptr)) {
-        return fail(instance, function, "null array for %zu value references", count);
+        return fail(instance, function, "null array for %llu value references", wide(count));
     }
     return fmi2OK;
 }
@@ -180,7 +183,7 @@ fmi2Status noVariablesOfType(fmi2Component component, const char* function, unsi
 fmi2Status noStates(fmi2Component component, const char* function, unsigned allowedStates, size_t count) {
     Instance* instance = enterModelExchange(component, function, allowedStates);
     if (instance == nullptr) return fmi2Error;
-    if (count != 0) return fail(*instance, function, "the model has no states or event indicators, %zu asked for", count);
+    if (count != 0) return fail(*instance, function, "the model has no states or event indicators, %llu asked for", wide(count));
     return fmi2OK;
 }
 
@@ -203,7 +206,7 @@ fmi2Status fmi2SetDebugLogging(fmi2Component c, fmi2Boolean loggingOn, size_t nC
     Instance* instance = enter(c, "fmi2SetDebugLogging", anyState);
     if (instance == nullptr) return fmi2Error;
     if (nCategories > 0 && categories == nullptr) {
-        return fail(*instance, "fmi2SetDebugLogging", "null array for %zu categories", nCategories);
+        return fail(*instance, "fmi2SetDebugLogging", "null array for %llu categories", wide(nCategories));
     }
     for (size_t i = 0; i < nCategories; ++i) {
         if (categories[i] == nullptr || std::strcmp(categories[i], errorCategory) != 0) {

@@ -5,9 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
-#include <string>
-#include <vector>
 
 #include "FmuModel.h"
 #include "fmi3Functions.h"
@@ -47,8 +46,7 @@ constexpr double timeTolerance = 1e-9;
 struct Instance {
     fmi3LogMessageCallback logMessage;
     fmi3InstanceEnvironment environment;
-    std::string name;
-    std::vector<double> values;
+    std::unique_ptr<double[]> values;
     Interface kind;
     bool eventModeUsed;
     State state;
@@ -58,6 +56,7 @@ struct Instance {
     double stopTime;
 
     double& time() { return values[fmu::model.independentVariable]; }
+    std::span<double> valueSpan() { return {values.get(), fmu::model.variables.size()}; }
 };
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state,
@@ -74,6 +73,9 @@ struct Instance {
     instance.logMessage(instance.environment, fmi3Error, errorCategory, text);
     return fmi3Error;
 }
+
+// Counts in messages, in a form that every C runtime's formatter takes.
+unsigned long long wide(size_t count) { return count; }
 
 const char* stateName(State state) {
     switch (state) {
@@ -112,7 +114,7 @@ Instance* enterAs(Interface kind, fmi3Instance handle, const char* function, uns
 
 void startOver(Instance& instance) {
     instance.state = instantiated;
-    fmu::setStartValues(instance.values);
+    fmu::setStartValues(instance.valueSpan());
     instance.time() = fmu::model.defaultExperiment.startTime;
     instance.outputsCurrent = false;
     instance.stopTimeDefined = false;
@@ -136,10 +138,10 @@ bool canSet(const ModelVariable& variable, State state) {
 fmi3Status checkArrays(Instance& instance, const char* function, size_t nValueReferences,
                        const fmi3ValueReference valueReferences[], const void* values, size_t nValues) {
     if (nValueReferences > 0 && (valueReferences == nullptr || values == nullptr)) {
-        return fail(instance, function, "null array for %zu value references", nValueReferences);
+        return fail(instance, function, "null array for %llu value references", wide(nValueReferences));
     }
     if (nValues != nValueReferences) {
-        return fail(instance, function, "%zu values for %zu scalar variables", nValues, nValueReferences);
+        return fail(instance, function, "%llu values for %llu scalar variables", wide(nValues), wide(nValueReferences));
     }
     return fmi3OK;
 }
@@ -164,7 +166,7 @@ fmi3Status noClocks(fmi3Instance handle, const char* function, const fmi3ValueRe
     Instance* instance = enter(handle, function, anyState);
     if (instance == nullptr) return fmi3Error;
     if (nValueReferences > 0 && valueReferences == nullptr) {
-        return fail(*instance, function, "null array for %zu value references", nValueReferences);
+        return fail(*instance, function, "null array for %llu value references", wide(nValueReferences));
     }
     return fail(*instance, function, "the model has no clocks");
 }
@@ -173,7 +175,7 @@ fmi3Status noClocks(fmi3Instance handle, const char* function, const fmi3ValueRe
 fmi3Status noStates(fmi3Instance handle, const char* function, unsigned allowedStates, size_t count) {
     Instance* instance = enterAs(Interface::modelExchange, handle, function, allowedStates);
     if (instance == nullptr) return fmi3Error;
-    if (count != 0) return fail(*instance, function, "the model has no states or event indicators, %zu asked for", count);
+    if (count != 0) return fail(*instance, function, "the model has no states or event indicators, %llu asked for", wide(count));
     return fmi3OK;
 }
 
@@ -219,14 +221,8 @@ Instance* instantiate(Interface kind, const char* function, fmi3String instanceN
         return nullptr;
     }
     auto* instance = new (std::nothrow) Instance{};
-    if (instance == nullptr) {
-        fail(reporter, function, "out of memory");
-        return nullptr;
-    }
-    try {
-        instance->name = instanceName;
-        instance->values.resize(fmu::model.variables.size());
-    } catch (const std::bad_alloc&) {
+    if (instance != nullptr) instance->values.reset(new (std::nothrow) double[fmu::model.variables.size()]);
+    if (instance == nullptr || instance->values == nullptr) {
         delete instance;
         fail(reporter, function, "out of memory");
         return nullptr;
@@ -251,7 +247,7 @@ fmi3Status fmi3SetDebugLogging(fmi3Instance instance, fmi3Boolean loggingOn, siz
     Instance* self = enter(instance, function, anyState);
     if (self == nullptr) return fmi3Error;
     if (nCategories > 0 && categories == nullptr) {
-        return fail(*self, function, "null array for %zu categories", nCategories);
+        return fail(*self, function, "null array for %llu categories", wide(nCategories));
     }
     for (size_t i = 0; i < nCategories; ++i) {
         if (categories[i] == nullptr || std::strcmp(categories[i], errorCategory) != 0) {
@@ -293,7 +289,7 @@ fmi3Instance fmi3InstantiateCoSimulation(fmi3String instanceName, fmi3String ins
         reporter.logMessage = logMessage;
         reporter.environment = instanceEnvironment;
         reporter.loggingOn = loggingOn;
-        fail(reporter, function, "null array for %zu intermediate variables", nRequiredIntermediateVariables);
+        fail(reporter, function, "null array for %llu intermediate variables", wide(nRequiredIntermediateVariables));
         return nullptr;
     }
     Instance* instance = instantiate(Interface::coSimulation, function, instanceName, instantiationToken, loggingOn,
@@ -377,7 +373,7 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
         const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
         if (variable == nullptr) return fail(*self, function, "unknown value reference %u", valueReferences[i]);
         if (variable->causality == Causality::output && !self->outputsCurrent) {
-            fmu::evaluateModel(self->values);
+            fmu::evaluateModel(self->valueSpan());
             self->outputsCurrent = true;
         }
         values[i] = self->values[valueReferences[i]];
@@ -487,8 +483,8 @@ fmi3Status fmi3GetVariableDependencies(fmi3Instance instance, fmi3ValueReference
     if (variable->causality != Causality::output) return fail(*self, function, "value reference %u is not an output", dependent);
     const auto dependencies = dependenciesOf(*self, *variable);
     if (nDependencies != dependencies.size()) {
-        return fail(*self, function, "%zu dependencies asked for, the output has %zu", nDependencies,
-                    dependencies.size());
+        return fail(*self, function, "%llu dependencies asked for, the output has %llu", wide(nDependencies),
+                    wide(dependencies.size()));
     }
     if (nDependencies > 0 && (elementIndicesOfDependent == nullptr || independents == nullptr ||
                               elementIndicesOfIndependents == nullptr || dependencyKinds == nullptr)) {
