@@ -44,9 +44,9 @@ UnpackedFmu::UnpackedFmu(const fs::path& folder, const std::string& platform)
         if (!references_.emplace(name, reference).second) throw std::runtime_error("variable named twice: " + name);
     }
     const std::string identifier = [&] {
-        const std::regex interface("<(CoSimulation|ModelExchange)\\s[^>]*>");
+        const std::regex interfaceElement("<(CoSimulation|ModelExchange)\\s[^>]*>");
         std::smatch match;
-        if (!std::regex_search(description_, match, interface)) throw std::runtime_error("no interface element");
+        if (!std::regex_search(description_, match, interfaceElement)) throw std::runtime_error("no interface element");
         return attributeOf(match.str(), "modelIdentifier");
     }();
 #if defined(_WIN32)
