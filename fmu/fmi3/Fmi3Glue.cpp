@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "FmuModel.h"
@@ -46,7 +46,7 @@ constexpr double timeTolerance = 1e-9;
 struct Instance {
     fmi3LogMessageCallback logMessage;
     fmi3InstanceEnvironment environment;
-    std::unique_ptr<double[]> values;
+    double* values;
     Interface kind;
     bool eventModeUsed;
     State state;
@@ -56,7 +56,7 @@ struct Instance {
     double stopTime;
 
     double& time() { return values[fmu::model.independentVariable]; }
-    std::span<double> valueSpan() { return {values.get(), fmu::model.variables.size()}; }
+    std::span<double> valueSpan() { return {values, fmu::model.variables.size()}; }
 };
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state,
@@ -220,13 +220,17 @@ Instance* instantiate(Interface kind, const char* function, fmi3String instanceN
              token.data());
         return nullptr;
     }
-    auto* instance = new (std::nothrow) Instance{};
-    if (instance != nullptr) instance->values.reset(new (std::nothrow) double[fmu::model.variables.size()]);
-    if (instance == nullptr || instance->values == nullptr) {
-        delete instance;
+    // The C allocator, so that the binary needs no exception support of the C++ runtime.
+    void* memory = std::calloc(1, sizeof(Instance));
+    auto* values = static_cast<double*>(std::calloc(fmu::model.variables.size(), sizeof(double)));
+    if (memory == nullptr || values == nullptr) {
+        std::free(memory);
+        std::free(values);
         fail(reporter, function, "out of memory");
         return nullptr;
     }
+    auto* instance = new (memory) Instance{};
+    instance->values = values;
     instance->logMessage = logMessage;
     instance->environment = instanceEnvironment;
     instance->kind = kind;
@@ -310,7 +314,13 @@ fmi3Instance fmi3InstantiateScheduledExecution(fmi3String, fmi3String, fmi3Strin
     return nullptr;
 }
 
-void fmi3FreeInstance(fmi3Instance instance) { delete static_cast<Instance*>(instance); }
+void fmi3FreeInstance(fmi3Instance instance) {
+    auto* self = static_cast<Instance*>(instance);
+    if (self == nullptr) return;
+    std::free(self->values);
+    self->~Instance();
+    std::free(self);
+}
 
 fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean toleranceDefined, fmi3Float64 tolerance,
                                        fmi3Float64 startTime, fmi3Boolean stopTimeDefined, fmi3Float64 stopTime) {

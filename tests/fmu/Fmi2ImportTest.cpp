@@ -462,6 +462,20 @@ TEST_F(Fmi2Test, ANullInstanceIsAnErrorEverywhere) {
     api().freeInstance(nullptr);
 }
 
+// More cycles than a process has thread-local storage indexes, which a binary that took one
+// on each load would run out of.
+TEST_F(Fmi2Test, TheBinaryLoadsAndUnloadsFifteenHundredTimes) {
+    const std::string guid = fmu().rootAttribute("guid");
+    for (int cycle = 0; cycle < 1500; ++cycle) {
+        const UnpackedFmu loaded(FMI2_FMU_FOLDER, platform);
+        auto* instantiate = FMU_FUNCTION(loaded, fmi2Instantiate);
+        fmi2Component instance = instantiate("cycle", fmi2CoSimulation, guid.c_str(), "", &callbacks, fmi2False, fmi2True);
+        ASSERT_NE(instance, nullptr) << "cycle " << cycle;
+        FMU_FUNCTION(loaded, fmi2FreeInstance)(instance);
+    }
+    EXPECT_TRUE(environment.messages.empty());
+}
+
 TEST_F(Fmi2Test, TheModelDescriptionNamesEveryVariableOnceWithItsOwnValueReference) {
     std::vector<fmi2ValueReference> references;
     for (const auto& [name, reference] : fmu().valueReferences()) references.push_back(reference);

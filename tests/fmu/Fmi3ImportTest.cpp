@@ -483,6 +483,20 @@ TEST_F(Fmi3Test, ANullInstanceIsAnErrorEverywhere) {
     api().freeInstance(nullptr);
 }
 
+// More cycles than a process has thread-local storage indexes, which a binary that took one
+// on each load would run out of.
+TEST_F(Fmi3Test, TheBinaryLoadsAndUnloadsFifteenHundredTimes) {
+    const std::string token = fmu().rootAttribute("instantiationToken");
+    for (int cycle = 0; cycle < 1500; ++cycle) {
+        const UnpackedFmu loaded(FMI3_FMU_FOLDER, platform);
+        fmi3Instance instance = FMU_FUNCTION(loaded, fmi3InstantiateCoSimulation)(
+            "cycle", token.c_str(), nullptr, false, true, false, false, nullptr, 0, &messages, logMessage, nullptr);
+        ASSERT_NE(instance, nullptr) << "cycle " << cycle;
+        FMU_FUNCTION(loaded, fmi3FreeInstance)(instance);
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
 TEST_F(Fmi3Test, TheModelDescriptionNamesEveryVariableOnceWithItsOwnValueReference) {
     std::vector<fmi3ValueReference> references;
     for (const auto& [name, reference] : fmu().valueReferences()) references.push_back(reference);
