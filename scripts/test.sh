@@ -35,3 +35,8 @@ wineserver --persistent 2>/dev/null || true
 trap 'wineserver --kill || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir build/windows -j "$jobs" --output-on-failure
+
+echo "== FMUs of both platforms in build/fmu, and the importer tests on them, native and under Wine"
+scripts/fmu.sh
+TYPE274_FMU_DIR="$PWD/build/fmu" ctest --test-dir build/native -L fmu -j "$jobs" --output-on-failure
+TYPE274_FMU_DIR="$PWD/build/fmu" ctest --test-dir build/windows -L fmu -j "$jobs" --output-on-failure
