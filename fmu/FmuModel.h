@@ -51,7 +51,9 @@ struct ModelDescription {
 extern const ModelDescription model;
 
 // The variable with this value reference, or null.
-const ModelVariable* findVariable(ValueReference valueReference);
+inline const ModelVariable* findVariable(ValueReference valueReference) {
+    return valueReference < model.variables.size() ? &model.variables[valueReference] : nullptr;
+}
 
 // Every variable with a start value set to it; the others are left alone.
 void setStartValues(std::span<double> values);

@@ -90,10 +90,6 @@ const ModelDescription model{
     documentation,
 };
 
-const ModelVariable* findVariable(ValueReference valueReference) {
-    return valueReference < variables.size() ? &variables[valueReference] : nullptr;
-}
-
 void setStartValues(std::span<double> values) {
     for (const ModelVariable& variable : variables) {
         if (variable.start) values[variable.valueReference] = *variable.start;

@@ -47,7 +47,9 @@ std::string number(double value) {
 }
 
 std::string attribute(std::string_view name, std::string_view value) {
-    return " " + std::string(name) + "=\"" + escaped(value) + "\"";
+    std::string text(" ");
+    text.append(name).append("=\"").append(escaped(value)).append("\"");
+    return text;
 }
 
 std::string generationDate() {

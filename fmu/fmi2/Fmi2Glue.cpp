@@ -42,8 +42,15 @@ constexpr unsigned coSimulationStatus = stepComplete | stepFailed | stepCanceled
 constexpr const char* errorCategory = "logStatusError";
 constexpr std::size_t messageCapacity = 512;
 
-// Communication points that differ by less than this share of the time are the same point.
+// Communication points that differ by less than this share of the time (or than this, near
+// zero) are the same point.
 constexpr double timeTolerance = 1e-9;
+
+bool samePoint(double a, double b) {
+    const double magnitude = b < 0.0 ? -b : b;
+    const double difference = a < b ? b - a : a - b;
+    return difference <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
+}
 
 struct Instance {
     fmi2CallbackLogger logger;
@@ -336,15 +343,19 @@ fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nv
     Instance* instance = enter(c, function, afterInitialisation);
     if (instance == nullptr) return fmi2Error;
     if (checkArrays(*instance, function, nvr, vr, value) != fmi2OK) return fmi2Error;
+    bool outputAsked = false;
     for (size_t i = 0; i < nvr; ++i) {
         const ModelVariable* variable = fmu::findVariable(vr[i]);
         if (variable == nullptr) return fail(*instance, function, "unknown value reference %u", vr[i]);
-        if (variable->causality == Causality::output && !instance->outputsCurrent) {
-            fmu::evaluateModel({instance->values, fmu::model.variables.size()});
-            instance->outputsCurrent = true;
-        }
-        value[i] = instance->values[vr[i]];
+        outputAsked = outputAsked || variable->causality == Causality::output;
     }
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    double* const values = instance->values;
+    if (outputAsked && !instance->outputsCurrent) {
+        fmu::evaluateModel({values, fmu::model.variables.size()});
+        instance->outputsCurrent = true;
+    }
+    for (size_t i = 0; i < nvr; ++i) value[i] = values[vr[i]];
     return fmi2OK;
 }
 
@@ -365,17 +376,19 @@ fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nv
     Instance* instance = enter(c, function, settable);
     if (instance == nullptr) return fmi2Error;
     if (checkArrays(*instance, function, nvr, vr, value) != fmi2OK) return fmi2Error;
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const State state = instance->state;
+    double* const values = instance->values;
     for (size_t i = 0; i < nvr; ++i) {
         const ModelVariable* variable = fmu::findVariable(vr[i]);
         if (variable == nullptr) return fail(*instance, function, "unknown value reference %u", vr[i]);
-        if (!canSet(*variable, instance->state)) {
+        if (!canSet(*variable, state)) {
             return fail(*instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
-                        static_cast<int>(variable->name.size()), variable->name.data(), vr[i],
-                        stateName(instance->state));
+                        static_cast<int>(variable->name.size()), variable->name.data(), vr[i], stateName(state));
         }
-        instance->values[vr[i]] = value[i];
-        instance->outputsCurrent = false;
+        values[vr[i]] = value[i];
     }
+    if (nvr > 0) instance->outputsCurrent = false;
     return fmi2OK;
 }
 
@@ -504,13 +517,12 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2R
         return fail(*instance, function, "the communication step size %g is not positive and finite",
                     communicationStepSize);
     }
-    if (!(std::fabs(currentCommunicationPoint - time) <= timeTolerance * std::fmax(1.0, std::fabs(time)))) {
+    if (!samePoint(currentCommunicationPoint, time)) {
         return fail(*instance, function, "the communication point %.17g is not the FMU's time %.17g",
                     currentCommunicationPoint, time);
     }
     const double next = currentCommunicationPoint + communicationStepSize;
-    if (instance->stopTimeDefined &&
-        next > instance->stopTime + timeTolerance * std::fmax(1.0, std::fabs(instance->stopTime))) {
+    if (instance->stopTimeDefined && next > instance->stopTime && !samePoint(next, instance->stopTime)) {
         return fail(*instance, function, "the step to %.17g passes the stop time %.17g", next, instance->stopTime);
     }
     instance->time() = next;

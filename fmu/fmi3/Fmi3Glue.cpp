@@ -40,8 +40,15 @@ constexpr unsigned modelExchangeEvaluation = initializationMode | eventMode | co
 constexpr const char* errorCategory = "logStatusError";
 constexpr std::size_t messageCapacity = 512;
 
-// Communication points that differ by less than this share of the time are the same point.
+// Communication points that differ by less than this share of the time (or than this, near
+// zero) are the same point.
 constexpr double timeTolerance = 1e-9;
+
+bool samePoint(double a, double b) {
+    const double magnitude = b < 0.0 ? -b : b;
+    const double difference = a < b ? b - a : a - b;
+    return difference <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
+}
 
 struct Instance {
     fmi3LogMessageCallback logMessage;
@@ -379,15 +386,19 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
     Instance* self = enter(instance, function, gettable);
     if (self == nullptr) return fmi3Error;
     if (checkArrays(*self, function, nValueReferences, valueReferences, values, nValues) != fmi3OK) return fmi3Error;
+    bool outputAsked = false;
     for (size_t i = 0; i < nValueReferences; ++i) {
         const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
         if (variable == nullptr) return fail(*self, function, "unknown value reference %u", valueReferences[i]);
-        if (variable->causality == Causality::output && !self->outputsCurrent) {
-            fmu::evaluateModel(self->valueSpan());
-            self->outputsCurrent = true;
-        }
-        values[i] = self->values[valueReferences[i]];
+        outputAsked = outputAsked || variable->causality == Causality::output;
     }
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const double* const current = self->values;
+    if (outputAsked && !self->outputsCurrent) {
+        fmu::evaluateModel(self->valueSpan());
+        self->outputsCurrent = true;
+    }
+    for (size_t i = 0; i < nValueReferences; ++i) values[i] = current[valueReferences[i]];
     return fmi3OK;
 }
 
@@ -397,17 +408,20 @@ fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
     Instance* self = enter(instance, function, settable);
     if (self == nullptr) return fmi3Error;
     if (checkArrays(*self, function, nValueReferences, valueReferences, values, nValues) != fmi3OK) return fmi3Error;
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const State state = self->state;
+    double* const current = self->values;
     for (size_t i = 0; i < nValueReferences; ++i) {
         const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
         if (variable == nullptr) return fail(*self, function, "unknown value reference %u", valueReferences[i]);
-        if (!canSet(*variable, self->state)) {
+        if (!canSet(*variable, state)) {
             return fail(*self, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
                         static_cast<int>(variable->name.size()), variable->name.data(), valueReferences[i],
-                        stateName(self->state));
+                        stateName(state));
         }
-        self->values[valueReferences[i]] = values[i];
-        self->outputsCurrent = false;
+        current[valueReferences[i]] = values[i];
     }
+    if (nValueReferences > 0) self->outputsCurrent = false;
     return fmi3OK;
 }
 
@@ -707,12 +721,12 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
         return fail(*self, function, "the communication step size %g is not positive and finite",
                     communicationStepSize);
     }
-    if (!(std::fabs(currentCommunicationPoint - time) <= timeTolerance * std::fmax(1.0, std::fabs(time)))) {
+    if (!samePoint(currentCommunicationPoint, time)) {
         return fail(*self, function, "the communication point %.17g is not the FMU's time %.17g",
                     currentCommunicationPoint, time);
     }
     const double next = currentCommunicationPoint + communicationStepSize;
-    if (self->stopTimeDefined && next > self->stopTime + timeTolerance * std::fmax(1.0, std::fabs(self->stopTime))) {
+    if (self->stopTimeDefined && next > self->stopTime && !samePoint(next, self->stopTime)) {
         return fail(*self, function, "the step to %.17g passes the stop time %.17g", next, self->stopTime);
     }
     self->time() = next;
