@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "UnpackedFmu.h"
 #include "fmi2Functions.h"
 
@@ -474,6 +475,24 @@ TEST_F(Fmi2Test, TheBinaryLoadsAndUnloadsFifteenHundredTimes) {
         FMU_FUNCTION(loaded, fmi2FreeInstance)(instance);
     }
     EXPECT_TRUE(environment.messages.empty());
+}
+
+TEST_F(Fmi2Test, ARunWritesNoFiles) {
+    // Everything read from the working directory before it changes.
+    const auto& year = referenceYear();
+    api();
+    variables();
+    const ScratchDirectory scratch;
+    fmi2Component instance = initialised(fmi2CoSimulation, year.front().time);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < 100; ++i) {
+        expectOutputsOf(instance, year[i], mismatches);
+        ASSERT_EQ(api().doStep(instance, year[i].time, 1.0, fmi2True), fmi2OK);
+    }
+    EXPECT_EQ(api().doStep(instance, 0.0, 1.0, fmi2True), fmi2Error);
+    free(instance);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 TEST_F(Fmi2Test, TheModelDescriptionNamesEveryVariableOnceWithItsOwnValueReference) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ScratchDirectory.h"
 #include "UnpackedFmu.h"
 #include "fmi3Functions.h"
 
@@ -495,6 +496,25 @@ TEST_F(Fmi3Test, TheBinaryLoadsAndUnloadsFifteenHundredTimes) {
         FMU_FUNCTION(loaded, fmi3FreeInstance)(instance);
     }
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(Fmi3Test, ARunWritesNoFiles) {
+    // Everything read from the working directory before it changes.
+    const auto& year = referenceYear();
+    api();
+    variables();
+    const ScratchDirectory scratch;
+    fmi3Instance instance = initialised(Kind::coSimulation, year.front().time);
+    int mismatches = 0;
+    for (std::size_t i = 0; i < 100; ++i) {
+        expectOutputsOf(instance, year[i], mismatches);
+        ASSERT_EQ(doStep(instance, year[i].time, 1.0), fmi3OK);
+    }
+    EXPECT_EQ(doStep(instance, 0.0, 1.0), fmi3Error);
+    api().freeInstance(instance);
+    instances.pop_back();
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path()));
 }
 
 TEST_F(Fmi3Test, TheModelDescriptionNamesEveryVariableOnceWithItsOwnValueReference) {
