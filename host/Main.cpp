@@ -1,48 +1,67 @@
 // type274-run: runs one heat pump unit of type 274 through the component library, as the
 // simulation host does, on the built-in year or on a user's time series.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ComponentLibrary.h"
 #include "HostPlatform.h"
 #include "Options.h"
-#include "Outputs.h"
+#include "OutputsSink.h"
 #include "RunError.h"
+#include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
-#include "Summary.h"
+#include "SummarySink.h"
+#include "UnitSession.h"
 
 namespace type274run {
 
 namespace {
 
+constexpr std::string_view toolName = "type274-run";
+
 Series readInput(const std::optional<std::string>& input) {
     if (!input) return builtInYear();
-    if (*input == standardStreamName) {
-        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-        return parseSeries(text, "standard input");
-    }
+    if (*input == standardStreamName) return readSeries(standardInputBytes(), "standard input");
     if (std::error_code ignored; std::filesystem::is_directory(*input, ignored)) {
         throw RunError(inputError, "cannot read the series file '" + *input + "': it is a directory");
     }
-    std::ifstream in(*input, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw RunError(inputError, "cannot read the series file '" + *input + "'");
-    return parseSeries(text.str(), *input);
+    std::FILE* file = openForReading(*input);
+    if (file == nullptr) {
+        throw RunError(inputError, "cannot read the series file '" + *input + "': " + std::strerror(errno));
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closed(file, std::fclose);
+    return readSeries(file, *input);
 }
 
 std::string displayed(const std::filesystem::path& path) { return std::filesystem::absolute(path).string(); }
 
-int run(const Options& options) {
+std::filesystem::path libraryFile(const Options& options) {
+    return options.library ? std::filesystem::path(*options.library) : defaultLibraryFile();
+}
+
+// The files of the run, none of which may be another of them.
+std::vector<RunFile> runFiles(const Options& options, bool outputsToStandardOutput) {
+    std::vector<RunFile> files;
+    if (options.input && *options.input != standardStreamName) files.push_back({"the series file", *options.input});
+    if (!outputsToStandardOutput) {
+        files.push_back({"the output file", options.output});
+        files.push_back({"the output's temporary file", PendingOutputFile::temporaryFor(options.output)});
+    }
+    if (options.listing) files.push_back({"the listing file", *options.listing});
+    files.push_back({"the library's log file", libraryLogFile()});
+    files.push_back({"the log's lock file", LogLock::file()});
+    return files;
+}
+
+ExitStatus run(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     if (options.workdir) {
         std::error_code failed;
@@ -52,39 +71,41 @@ int run(const Options& options) {
                                           "': " + failed.message());
         }
     }
-    const Series series = readInput(options.input);
-    const ComponentLibrary library(options.library ? std::filesystem::path(*options.library) : defaultLibraryFile());
-
     const bool outputsToStandardOutput = options.output == standardStreamName;
-    std::optional<PendingOutputFile> outputFile;
-    if (!outputsToStandardOutput) outputFile.emplace(options.output);
-    Destinations destinations{outputsToStandardOutput ? "standard output" : outputFile->destination().string(),
-                              "standard error", displayed("log")};
+    refuseSharedFiles(runFiles(options, outputsToStandardOutput));
+    const LogLock lock;
+
+    const Series series = readInput(options.input);
+    const ComponentLibrary library(libraryFile(options));
+
+    // The products of the run, each one sink; the summary comes last, as it names where the
+    // others went.
+    std::vector<std::unique_ptr<ResultSink>> sinks;
+    auto outputs = std::make_unique<OutputsSink>(
+        outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
+    Destinations destinations{outputs->destination(), "standard error"};
+    sinks.push_back(std::move(outputs));
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
-
-    const UnitDeck deck{options.unit,     options.inputs,   options.parameters,
-                        options.derivatives, options.flowRate, options.specificHeat};
-    const SimulationRun simulation = simulate(library.exports(), deck, series);
-
-    const std::string outputs = outputsCsv(series, simulation);
-    if (outputFile) {
-        outputFile->commit(outputs);
-    } else {
-        std::fwrite(outputs.data(), 1, outputs.size(), stdout);
-        std::fflush(stdout);
-    }
-
-    const RunFigures figures = summarise(series, simulation, deck);
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
-    const std::string summary = summaryText(library.file(), series, simulation, figures, noticesInLog("log"),
-                                            destinations, taken.count());
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
-    std::fputs(summary.c_str(), summaryStream);
-    std::fflush(summaryStream);
-    return simulation.errors > 0 ? errorsReported : completed;
+    sinks.push_back(std::make_unique<SummarySink>(summaryStream, destinations, started));
+
+    std::vector<ResultSink*> fed;
+    for (const auto& sink : sinks) fed.push_back(sink.get());
+    return simulate(library, options.deck, series, fed);
+}
+
+// The tool's version, and the protocol version that the library's component answers.
+ExitStatus printVersion(const Options& options) {
+    const ComponentLibrary library(libraryFile(options));
+    UnitSession session(library.exports(), options.deck);
+    const std::int32_t protocol = session.queryVersion();
+    std::printf("%s %s\nComponent library %s: protocol version %d\n", toolName.data(), TYPE274_RUN_VERSION,
+                library.file().string().c_str(), static_cast<int>(protocol));
+    if (std::fflush(stdout) != 0) throw RunError(fileError, std::string("cannot write the version: ") + std::strerror(errno));
+    return completed;
 }
 
 }  // namespace
@@ -93,27 +114,32 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace type274run;
-#if defined(_WIN32)
-    reportUnhandledExceptions();
-#endif
+    prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
         const Options options = parseOptions(arguments);
         if (options.help) {
-            std::fputs(helpText().c_str(), stdout);
+            const std::string help = helpText();
+            if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+                throw RunError(fileError, std::string("cannot write the help: ") + std::strerror(errno));
+            }
             return completed;
         }
+        if (options.version) return printVersion(options);
         return run(options);
     } catch (const RunError& error) {
-        std::fprintf(userErrors(), "type274-run: %s\n", error.what());
+        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), error.what());
         return error.status();
     } catch (const zodira::SimulationAborted&) {
         // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fputs("type274-run: the library ended the simulation after a Stop message (see the listing and log)\n",
-                   userErrors());
+        std::fprintf(userErrors(), "%s: the library ended the simulation after a Stop message (see the listing and log)\n",
+                     toolName.data());
         return simulationEnded;
     } catch (const std::exception& error) {
-        std::fprintf(userErrors(), "type274-run: %s\n", error.what());
-        return fileError;
+        std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());
+        return internalError;
+    } catch (...) {
+        std::fprintf(userErrors(), "%s: internal error: an exception of unknown type\n", toolName.data());
+        return internalError;
     }
 }
