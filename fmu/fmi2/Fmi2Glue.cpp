@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <string>
 
 #include "FmuModel.h"
 #include "fmi2Functions.h"
