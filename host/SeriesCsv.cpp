@@ -72,8 +72,8 @@ public:
     std::optional<std::string_view> nextContent() {
         for (;;) {
             // Runs of empty lines are counted without looking for each line's end.
-            static constexpr std::array<char, 64> emptyLines = [] {
-                std::array<char, 64> newlines{};
+            static constexpr std::array<char, emptyLinesCompared> emptyLines = [] {
+                std::array<char, emptyLinesCompared> newlines{};
                 newlines.fill('\n');
                 return newlines;
             }();
@@ -98,6 +98,7 @@ public:
 
 private:
     static constexpr std::size_t blockSize = std::size_t{1} << 20;
+    static constexpr std::size_t emptyLinesCompared = 64;
 
     std::optional<std::string_view> nextLine() {
         for (;;) {
@@ -227,7 +228,7 @@ Series readSeries(std::FILE* stream, const std::string& source) {
     // "line N, column C (name)" followed by the complaint.
     const auto failInColumn = [&](std::size_t column, const std::string& complaint) -> void {
         throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
-                                       std::string(names[column]) + ")" + complaint);
+                                       escapedExcerpt(names[column]) + ")" + complaint);
     };
 
     Series series{source, {}};

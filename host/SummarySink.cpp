@@ -107,7 +107,7 @@ void SummarySink::finish(const RunEnd& end) {
     line("Errors", std::to_string(end.errors));
     line("Outputs", destinations_.outputs);
     line("Listing", destinations_.listing);
-    line("Log", std::filesystem::absolute(end.logFile).string());
+    line("Log", end.logFile.string());
     line("Run time", readable(taken.count(), secondsDigits) + " s");
 
     const std::string summary = text.str();
