@@ -35,10 +35,11 @@ std::string joined(std::string_view separator, std::string_view lastSeparator) {
     return text;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -162,8 +163,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 constexpr std::size_t notRequired = requiredColumnCount;
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The values of a row in the usual form: as many fields as the header and every required one
 // a plain finite number, maybe padded with blanks. False for anything else, which the careful
