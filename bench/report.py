@@ -166,10 +166,10 @@ def table(build, samples, failed, out):
         counts.setdefault(figure.split(",")[0], paired)
         within = target is None or ratio <= target
         if not within:
-            problems.append(f"{figure} ({build}): {ratio:.2f}, target {target}")
+            problems.append(f"{figure} ({build}): {ratio:.3f}, target {target}")
         mark = "—" if target is None else ("yes" if within else "**no**")
         limit = "—" if target is None else f"≤ {target}"
-        out.append(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.2f} | {limit} | {mark} |")
+        out.append(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.3f} | {limit} | {mark} |")
     usual = max(sorted(pairs), key=list(counts.values()).count) if pairs else 0
     fewer = [f"{count} for {figure}" for figure, count in counts.items() if count != usual]
     out.append(f"\nTimes are medians of {usual} repetitions per case{' (' + ', '.join(fewer) + ')' if fewer else ''}; "
