@@ -130,9 +130,11 @@ def load(results, build):
             time = run["real_time"] if wall else run["cpu_time"]
             scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
             samples.setdefault(case, {})[(name, run.get("repetition_index", 0))] = (time * scale, run.get("messages/s"))
-            for counter in ("peak_MB", "ns_per_step"):
-                if counter in run:
-                    counters.setdefault(case, {}).setdefault(counter, []).append(run[counter])
+            whole = counters.setdefault(case, {})
+            if "peak_MB" in run:
+                whole.setdefault("peak_MB", []).append(run["peak_MB"])
+            if "per_step" in run:  # seconds per step
+                whole.setdefault("ns_per_step", []).append(run["per_step"] * 1e9)
     return samples, counters, failed
 
 
