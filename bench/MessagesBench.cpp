@@ -1,22 +1,19 @@
 // MESSAGES reporting a catalogue block and a free-text block to the listing and log files,
-// against writing the same bytes with one write(2) per file, the least that hands a block to
-// both files; and the reporter's first call (catalogue fill and log file opened) against
-// filling fresh memory of the catalogue's size, opening a file and the same two writes.
+// against writing the same bytes with one call of the system's write (write(2), WriteFile) per
+// file, the least that hands a block to both files: the floor is given the block's bytes
+// ready-made, so the library's side alone copies the message text, formats the time and builds
+// the lines. And the reporter's first call (catalogue fill and log file opened) against filling
+// fresh memory of the catalogue's size, opening a file and the same two writes.
 #include <benchmark/benchmark.h>
-
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "LoadedLibrary.h"
 #include "ScratchFiles.h"
+#include "SystemFiles.h"
 
 namespace {
 
@@ -39,16 +36,16 @@ void report(decltype(&MESSAGES) messages, const Report& what) {
              sizeof severity - 1);
 }
 
-// The lines that one report adds to the listing file, as the library writes them: an empty
-// line, the block, an empty line. The log file receives the same but the last empty line.
-std::vector<std::string> listingBlock(const Report& what) {
+// The bytes that one report adds to the listing file, as the library writes them: an empty
+// line, the block, an empty line, each with the platform's line ending.
+std::string listingBlock(const Report& what) {
     bench::ScratchDirectory scratch;
     {
         bench::StandardErrorToFile listing(scratch.path() / "listing");
         LoadedLibrary library;
         report(EXPORT(library, MESSAGES), what);
     }
-    return bench::fileLines(scratch.path() / "listing");
+    return bench::fileBytes(scratch.path() / "listing");
 }
 
 void reporterLibrary(benchmark::State& state, Report what) {
@@ -61,22 +58,25 @@ void reporterLibrary(benchmark::State& state, Report what) {
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void writeBytes(int file, const std::string& bytes) {
-    if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
-}
-
-// The bytes that one report adds to the listing file and to the log file: the listing's lines
-// each with its line ending, and the same but the last empty line for the log.
+// The bytes that one report adds to the listing file and to the log file: the listing's lines,
+// and the same but the last empty line for the log.
 struct BlockBytes {
     std::string listing;
     std::string log;
 };
 
 bool blockBytes(const Report& what, BlockBytes& bytes) {
-    const std::vector<std::string> listingLines = listingBlock(what);
-    if (listingLines.size() < 3 || !listingLines.front().empty() || !listingLines.back().empty()) return false;
-    for (const std::string& line : listingLines) bytes.listing += line + "\n";
-    bytes.log = bytes.listing.substr(0, bytes.listing.size() - 1);
+    bytes.listing = listingBlock(what);
+    // The block begins with an empty line, which is the line ending alone.
+    const std::size_t firstEnd = bytes.listing.find('\n');
+    if (firstEnd == std::string::npos) return false;
+    const std::string lineEnding = bytes.listing.substr(0, firstEnd + 1);
+    const std::string emptyLast = lineEnding + lineEnding;
+    if (lineEnding.find_first_not_of("\r\n") != std::string::npos || bytes.listing.size() < 3 * lineEnding.size() ||
+        bytes.listing.compare(bytes.listing.size() - emptyLast.size(), emptyLast.size(), emptyLast) != 0) {
+        return false;
+    }
+    bytes.log = bytes.listing.substr(0, bytes.listing.size() - lineEnding.size());
     return true;
 }
 
@@ -87,33 +87,28 @@ void reporterFloor(benchmark::State& state, Report what) {
         return;
     }
     bench::ScratchDirectory scratch;
-    const int listing = open("listing", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    const int log = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bench::SystemFile listing("listing");
+    bench::SystemFile log("log");
     for (auto _ : state) {
-        writeBytes(listing, bytes.listing);
-        writeBytes(log, bytes.log);
+        listing.write(bytes.listing);
+        log.write(bytes.log);
     }
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    close(listing);
-    close(log);
 }
 
 // Every iteration loads the library afresh (not timed), so that each timed call is a first call.
 void firstCallLibrary(benchmark::State& state) {
     bench::ScratchDirectory scratch;
     bench::StandardErrorToFile listing(scratch.path() / "listing");
+    std::optional<LoadedLibrary> library;
     for (auto _ : state) {
         state.PauseTiming();
-        void* handle = dlopen(TYPE274_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
-        auto* messages = handle != nullptr ? reinterpret_cast<decltype(&MESSAGES)>(dlsym(handle, "MESSAGES")) : nullptr;
-        if (messages == nullptr) {
-            state.SkipWithError("cannot load the library");
-            break;
-        }
+        library.emplace();
+        auto* messages = EXPORT(*library, MESSAGES);
         state.ResumeTiming();
         report(messages, catalogueReport);
         state.PauseTiming();
-        dlclose(handle);  // which closes the log file
+        library.reset();  // which closes the log file
         state.ResumeTiming();
     }
 }
@@ -125,24 +120,24 @@ void firstCallFloor(benchmark::State& state) {
         return;
     }
     bench::ScratchDirectory scratch;
-    const int listing = open("listing", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    bench::SystemFile listing("listing");
+    std::optional<bench::FreshPages> catalogue;
+    std::optional<bench::SystemFile> log;
     for (auto _ : state) {
-        // Fresh pages, as the catalogue of a freshly loaded library is.
         state.PauseTiming();
-        void* catalogue = mmap(nullptr, catalogueSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        catalogue.emplace(catalogueSize);
         state.ResumeTiming();
-        std::memset(catalogue, ' ', catalogueSize);
-        benchmark::DoNotOptimize(catalogue);
+        std::memset(catalogue->data(), ' ', catalogueSize);
+        benchmark::DoNotOptimize(catalogue->data());
         benchmark::ClobberMemory();
-        const int log = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        writeBytes(listing, bytes.listing);
-        writeBytes(log, bytes.log);
+        log.emplace("log");
+        listing.write(bytes.listing);
+        log->write(bytes.log);
         state.PauseTiming();
-        close(log);
-        munmap(catalogue, catalogueSize);
+        log.reset();
+        catalogue.reset();
         state.ResumeTiming();
     }
-    close(listing);
 }
 
 BENCHMARK_CAPTURE(reporterLibrary, catalogue, catalogueReport)->Name("MESSAGES catalogue block/library");

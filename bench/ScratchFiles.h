@@ -2,26 +2,21 @@
 // log file) and standard error (the library's listing unit) sent to a file in it.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "StandardStreamRedirect.h"
+#include "SystemFiles.h"
 
 namespace bench {
 
 class ScratchDirectory {
 public:
-    ScratchDirectory() : previous_(std::filesystem::current_path()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "type274-bench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
-        path_ = pattern;
+    ScratchDirectory() : previous_(std::filesystem::current_path()), path_(makeUniqueDirectory()) {
         std::filesystem::current_path(path_);
     }
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -49,12 +44,12 @@ private:
     streams::StandardStreamRedirect redirect_;
 };
 
-// The lines of a text file, without their line endings.
-inline std::vector<std::string> fileLines(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+// A file's bytes as they are, line endings included.
+inline std::string fileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 }  // namespace bench
