@@ -49,9 +49,17 @@ const char* terminated(std::string_view name) {
     return pathBuffer.data();
 }
 
+// Connections in use, so that a search stops once it has seen them all: a unit that is not
+// connected (the standard streams) is then known after the few entries in use.
+constinit std::size_t connectionsInUse = 0;
+
 Connection* find(std::int32_t unit) {
+    std::size_t seen = 0;
     for (Connection& connection : connections) {
-        if (connection.inUse && connection.unit == unit) return &connection;
+        if (seen == connectionsInUse) break;
+        if (!connection.inUse) continue;
+        if (connection.unit == unit) return &connection;
+        ++seen;
     }
     return nullptr;
 }
@@ -59,6 +67,7 @@ Connection* find(std::int32_t unit) {
 void disconnect(Connection& connection) {
     closeFile(connection.target.file);
     connection = Connection{};
+    --connectionsInUse;
 }
 
 Connection* connect(std::int32_t unit, FileHandle file, bool reading) {
@@ -68,6 +77,7 @@ Connection* connect(std::int32_t unit, FileHandle file, bool reading) {
         if (!connection.inUse) {
             connection = Connection{};
             connection.inUse = true;
+            ++connectionsInUse;
             connection.unit = unit;
             connection.reading = reading;
             connection.target.file = file;

@@ -152,22 +152,24 @@ void deriveLogFileName() {
     logFileNameDerived = true;
 }
 
-// Whether the deck name is the one fetched before, compared eight characters at a time in line:
-// the C runtime's compare of the DLL goes byte by byte.
+// Whether the deck name is the one fetched before. The names nearly always agree, so the
+// differences of all words are gathered without a branch per word, which the compiler turns
+// into vector compares; the C runtime's compare of the DLL goes byte by byte.
 bool sameDeckName(std::string_view deck) {
     if (deck.size() != maxPathLength) return false;
-    constexpr std::size_t word = sizeof(std::uint64_t);
-    std::size_t at = 0;
-    for (; at + word <= maxPathLength; at += word) {
-        std::uint64_t now, before;
-        std::memcpy(&now, deck.data() + at, word);
-        std::memcpy(&before, deckName.chars.data() + at, word);
-        if (now != before) return false;
+    using Word = std::uint64_t;
+    constexpr std::size_t wordCount = maxPathLength / sizeof(Word);
+    Word differences = 0;
+    for (std::size_t i = 0; i < wordCount; ++i) {
+        Word now, before;
+        std::memcpy(&now, deck.data() + i * sizeof(Word), sizeof(Word));
+        std::memcpy(&before, deckName.chars.data() + i * sizeof(Word), sizeof(Word));
+        differences |= now ^ before;
     }
-    for (; at < maxPathLength; ++at) {
-        if (deck[at] != deckName.chars[at]) return false;
+    for (std::size_t at = wordCount * sizeof(Word); at < maxPathLength; ++at) {
+        differences |= static_cast<unsigned char>(deck[at] ^ deckName.chars[at]);
     }
-    return true;
+    return differences == 0;
 }
 
 // The deck name of this call, and the log file name derived from it. While the deck name stays
