@@ -39,7 +39,7 @@ std::function<void(Options&, std::string_view)> integer(std::string_view name, s
     };
 }
 
-constexpr std::size_t optionCount = 13;
+constexpr std::size_t optionCount = 15;
 
 const std::array<KnownOption, optionCount>& knownOptions() {
     static const std::array<KnownOption, optionCount> table{{
@@ -48,6 +48,8 @@ const std::array<KnownOption, optionCount>& knownOptions() {
         {"--listing", text(&Options::listing)},
         {"--workdir", text(&Options::workdir)},
         {"--library", text(&Options::library)},
+        {"--report", text(&Options::report)},
+        {"--monthly", text(&Options::monthly)},
         {"--flow-rate", number("--flow-rate", &Options::flowRate)},
         {"--specific-heat", number("--specific-heat", &Options::specificHeat)},
         {"--unit", integer("--unit", &Options::unit)},
@@ -116,6 +118,14 @@ Series and results:
                         them to standard output, and the summary then goes to standard
                         error. The file is written under a temporary name and renamed
                         when complete, so a failed run leaves no output behind.
+  --report FILE         also write the run report: one HTML page that opens from disk with
+                        no network, with the run's setting, its series as charts, a
+                        performance map, the monthly table, the findings, the library's
+                        messages and what every figure means
+  --monthly FILE        also write the monthly table as CSV: months of a 365-day year in
+                        hours from time 0; heating and cooling hours, energy drawn from and
+                        rejected to the loop, mean capacity/power of each mode, the largest
+                        part-load ratio and the steps with a part-load ratio above 1
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
   --workdir DIR         change into DIR first; the library writes its log file, named "log",
@@ -157,6 +167,10 @@ Summary: steps run, steps in heating and in cooling, the part-load ratio range, 
 ratio of capacity to power of each mode, and the energy drawn from and rejected to the
 ground loop: flow rate x specific heat x |entering - leaving temperature| x step, counted as
 drawn when the fluid leaves colder than it entered and as rejected when it leaves warmer.
+Then one line for each plausibility finding, with its count of steps and the time it first
+happened: a part-load ratio above 1 (the load asked is larger than the capacity), outputs
+that are not finite, and entering temperatures outside the fits' sound range (where the
+active mode's capacity or power is zero or below).
 A row's step is the time since the row before (for the first row, the time to the next; for
 a single row, the library's time step). Then the library's counts of notices, warnings and
 errors, and where the outputs, the listing and the log went.
@@ -168,13 +182,15 @@ Exit status:
   2  the command line is wrong
   3  the time series cannot be read or is malformed (the line and column are named)
   4  the component library cannot be loaded, or it lacks an export the tool needs
-  5  the working directory, the listing file or the output file cannot be used
+  5  the working directory, the listing, output, report or monthly file cannot be used,
+     or two of the run's files are the same file
   6  the library ended the simulation before its last step
 
 Examples:
   type274-run
   type274-run --input house.csv --output house-outputs.csv --listing house.lst
   type274-run --workdir runs/1 --inputs 3 --listing listing.txt
+  type274-run --report year.html --monthly year-months.csv
   cat house.csv | type274-run --input - --output - --flow-rate 1200 > outputs.csv
 )help";
 }

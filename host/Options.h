@@ -18,6 +18,8 @@ struct Options {
     std::optional<std::string> listing;
     std::optional<std::string> workdir;
     std::optional<std::string> library;
+    std::optional<std::string> report;   // the run report, HTML
+    std::optional<std::string> monthly;  // the monthly table, CSV
     double flowRate = 1000.0;
     double specificHeat = 4.19;
     std::int32_t unit = 1;

@@ -52,7 +52,7 @@ SimulationRun simulate(const ComponentExports& library, const UnitDeck& deck, co
     info(deckParameters) = deck.parameters;
     info(deckDerivatives) = deck.derivatives;
 
-    const std::array<double, 2> parameters{deck.flowRate, deck.specificHeat};
+    const auto parameters = deck.parameterValues;
     std::array<double, 2> inputs{};
     std::array<double, 4> outputs{};
     // The component reads no states or derivatives; the host still passes their arrays.

@@ -6,19 +6,10 @@
 #include <vector>
 
 #include "ComponentLibrary.h"
+#include "ResultSink.h"
 #include "Series.h"
 
 namespace type274run {
-
-// What the deck says about the unit.
-struct UnitDeck {
-    std::int32_t unit = 1;
-    std::int32_t inputs = 2;
-    std::int32_t parameters = 2;
-    std::int32_t derivatives = 0;
-    double flowRate = 1000.0;
-    double specificHeat = 4.19;
-};
 
 struct StepOutputs {
     double partLoadRatio = 0.0;

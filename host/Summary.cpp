@@ -13,16 +13,16 @@ namespace {
 
 constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
 
-// The step a row stands for: the time since the row before; for the first row the time to
-// the next, and for a lone row the library's time step.
+constexpr std::size_t labelWidth = 30;
+
+}  // namespace
+
 double stepLength(const Series& series, std::size_t row, double libraryTimeStep) {
     const auto& steps = series.steps;
     if (row > 0) return steps[row].time - steps[row - 1].time;
     if (steps.size() > 1) return steps[1].time - steps[0].time;
     return libraryTimeStep;
 }
-
-}  // namespace
 
 RunFigures summarise(const Series& series, const SimulationRun& run, const UnitDeck& deck) {
     RunFigures figures;
@@ -31,7 +31,7 @@ RunFigures summarise(const Series& series, const SimulationRun& run, const UnitD
     figures.highestPartLoadRatio = notAvailable;
     double heatingRatioSum = 0.0;
     double coolingRatioSum = 0.0;
-    const double capacityRate = deck.flowRate * deck.specificHeat;
+    const double capacityRate = deck.parameterValues[0] * deck.parameterValues[1];
     const double firstEvaluatedTime = run.startTime + run.timeStep * 0.5;
     for (std::size_t row = 0; row < series.steps.size(); ++row) {
         const SeriesStep& step = series.steps[row];
@@ -77,40 +77,55 @@ std::optional<long> noticesInLog(const std::filesystem::path& log) {
     return notices;
 }
 
-std::string summaryText(const std::filesystem::path& library, const Series& series, const SimulationRun& run,
-                        const RunFigures& figures, std::optional<long> notices, const Destinations& destinations,
-                        double secondsTaken) {
-    std::ostringstream text;
-    const auto line = [&](std::string_view label, const std::string& value) {
-        text << label << ':' << std::string(label.size() < 30 ? 30 - label.size() : 1, ' ') << value << '\n';
-    };
+FigureLines summaryFigures(const std::filesystem::path& library, const Series& series, const SimulationRun& run,
+                           const RunFigures& figures, const std::array<Finding, 3>& findings,
+                           std::optional<long> notices) {
     const auto figure = [](double value) { return std::isnan(value) ? std::string("none") : readable(value, 7); };
     const auto energy = [](double value) { return readable(value, 10); };
+    FigureLines lines{
+        {"Library", library.string()},
+        {"Protocol version", std::to_string(run.protocolVersion)},
+        {"Series", series.description},
+        {"Steps run", std::to_string(figures.steps) + ", time " + roundTrip(series.steps.front().time) + " to " +
+                          roundTrip(series.steps.back().time)},
+        {"Steps before the start",
+         std::to_string(figures.stepsBeforeStart) + " (zero outputs, left out of the figures below)"},
+        {"Heating steps", std::to_string(figures.heatingSteps) + " (load >= 0)"},
+        {"Cooling steps", std::to_string(figures.coolingSteps) + " (load < 0)"},
+        {"Part-load ratio", std::isnan(figures.lowestPartLoadRatio) ? std::string("none")
+                                                                     : figure(figures.lowestPartLoadRatio) + " to " +
+                                                                           figure(figures.highestPartLoadRatio)},
+        {"Mean capacity/power heating", figure(figures.meanHeatingCapacityToPower)},
+        {"Mean capacity/power cooling", figure(figures.meanCoolingCapacityToPower)},
+        {"Energy drawn from the loop", energy(figures.energyDrawnFromLoop)},
+        {"Energy rejected to the loop", energy(figures.energyRejectedToLoop)},
+        {"", "  (flow rate x specific heat x |entering - leaving temperature| x step; drawn when the fluid\n"
+             "   leaves colder than it entered, rejected when it leaves warmer; kJ for kg/h, kJ/kg K, h)"},
+    };
+    for (const Finding& finding : findings) lines.emplace_back(finding.label, findingValue(finding));
+    lines.emplace_back("Notices",
+                       notices ? std::to_string(*notices) : std::string("not known (the log has no closing summary)"));
+    lines.emplace_back("Warnings", std::to_string(run.warnings));
+    lines.emplace_back("Errors", std::to_string(run.errors));
+    return lines;
+}
 
-    line("Library", library.string());
-    line("Protocol version", std::to_string(run.protocolVersion));
-    line("Series", series.description);
-    line("Steps run", std::to_string(figures.steps) + ", time " + roundTrip(series.steps.front().time) + " to " +
-                          roundTrip(series.steps.back().time));
-    line("Steps before the start", std::to_string(figures.stepsBeforeStart) +
-                                       " (zero outputs, left out of the figures below)");
-    line("Heating steps", std::to_string(figures.heatingSteps) + " (load >= 0)");
-    line("Cooling steps", std::to_string(figures.coolingSteps) + " (load < 0)");
-    line("Part-load ratio", std::isnan(figures.lowestPartLoadRatio)
-                                ? std::string("none")
-                                : figure(figures.lowestPartLoadRatio) + " to " + figure(figures.highestPartLoadRatio));
-    line("Mean capacity/power heating", figure(figures.meanHeatingCapacityToPower));
-    line("Mean capacity/power cooling", figure(figures.meanCoolingCapacityToPower));
-    line("Energy drawn from the loop", energy(figures.energyDrawnFromLoop));
-    line("Energy rejected to the loop", energy(figures.energyRejectedToLoop));
-    text << "  (flow rate x specific heat x |entering - leaving temperature| x step; drawn when the fluid\n"
-            "   leaves colder than it entered, rejected when it leaves warmer; kJ for kg/h, kJ/kg K, h)\n";
-    line("Notices", notices ? std::to_string(*notices) : std::string("not known (the log has no closing summary)"));
-    line("Warnings", std::to_string(run.warnings));
-    line("Errors", std::to_string(run.errors));
+std::string summaryText(const FigureLines& figures, const Destinations& destinations, double secondsTaken) {
+    std::ostringstream text;
+    const auto line = [&](std::string_view label, const std::string& value) {
+        if (label.empty()) {
+            text << value << '\n';
+            return;
+        }
+        text << label << ':' << std::string(label.size() < labelWidth ? labelWidth - label.size() : 1, ' ') << value
+             << '\n';
+    };
+    for (const auto& [label, value] : figures) line(label, value);
     line("Outputs", destinations.outputs);
     line("Listing", destinations.listing);
     line("Log", destinations.log);
+    if (destinations.report) line("Report", *destinations.report);
+    if (destinations.monthly) line("Monthly table", *destinations.monthly);
     line("Run time", readable(secondsTaken, 3) + " s");
     return text.str();
 }

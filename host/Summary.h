@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "FigureLines.h"
+#include "Findings.h"
 #include "Simulation.h"
 
 namespace type274run {
@@ -26,17 +28,27 @@ struct RunFigures {
 
 RunFigures summarise(const Series& series, const SimulationRun& run, const UnitDeck& deck);
 
+// The step a row stands for: the time since the row before; for the first row the time to
+// the next, and for a lone row the library's time step.
+double stepLength(const Series& series, std::size_t row, double libraryTimeStep);
+
 // The notices that the closing summary of the log counts, or nothing when it has none.
 std::optional<long> noticesInLog(const std::filesystem::path& log);
+
+// The summary's figures, the same wherever the files went and however long the run took. A
+// line with an empty label is a note on the line before it.
+FigureLines summaryFigures(const std::filesystem::path& library, const Series& series, const SimulationRun& run,
+                           const RunFigures& figures, const std::array<Finding, 3>& findings,
+                           std::optional<long> notices);
 
 struct Destinations {
     std::string outputs;
     std::string listing;
     std::string log;
+    std::optional<std::string> report;
+    std::optional<std::string> monthly;
 };
 
-std::string summaryText(const std::filesystem::path& library, const Series& series, const SimulationRun& run,
-                        const RunFigures& figures, std::optional<long> notices, const Destinations& destinations,
-                        double secondsTaken);
+std::string summaryText(const FigureLines& figures, const Destinations& destinations, double secondsTaken);
 
 }  // namespace type274run

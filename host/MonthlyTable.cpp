@@ -1,0 +1,133 @@
+#include "MonthlyTable.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "NumberText.h"
+
+namespace type274run {
+
+namespace {
+
+constexpr double hoursPerDay = 24.0;
+constexpr std::array<int, 12> daysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<std::string_view, 12> monthNames{"January", "February", "March",     "April",
+                                                      "May",     "June",     "July",      "August",
+                                                      "September", "October", "November", "December"};
+constexpr double hoursPerYear365 = 365.0 * hoursPerDay;
+constexpr double fullLoad = 1.0;
+constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
+
+// The month holding `time`, as a count of months from the first January.
+std::int64_t monthKey(double time) {
+    const double yearIndex = std::floor(time / hoursPerYear365);
+    double hourOfYear = time - yearIndex * hoursPerYear365;
+    int month = 0;
+    while (month + 1 < static_cast<int>(daysInMonth.size()) && hourOfYear >= daysInMonth[month] * hoursPerDay) {
+        hourOfYear -= daysInMonth[month] * hoursPerDay;
+        ++month;
+    }
+    return static_cast<std::int64_t>(yearIndex) * static_cast<std::int64_t>(daysInMonth.size()) + month;
+}
+
+double meanOf(double sum, std::uint64_t count) { return count > 0 ? sum / static_cast<double>(count) : notAvailable; }
+
+}  // namespace
+
+std::string_view monthName(int month) { return monthNames.at(static_cast<std::size_t>(month - 1)); }
+
+double MonthFigures::meanHeatingCapacityToPower() const {
+    return meanOf(heatingCapacityToPowerSum, heatingCapacityToPowerSteps);
+}
+
+double MonthFigures::meanCoolingCapacityToPower() const {
+    return meanOf(coolingCapacityToPowerSum, coolingCapacityToPowerSteps);
+}
+
+void MonthlyTable::begin(const RunSetting& setting) {
+    capacityRate_ = setting.deck.parameterValues[0] * setting.deck.parameterValues[1];
+    months_.clear();
+    last_ = nullptr;
+}
+
+void MonthlyTable::step(const StepResult& result) {
+    const double middle = result.length > 0.0 ? result.time - result.length * 0.5 : result.time;
+    if (!std::isfinite(middle)) return;
+    const std::int64_t key = monthKey(middle);
+    if (last_ == nullptr || key != lastKey_) {
+        const auto [entry, added] = months_.try_emplace(key);
+        if (added) {
+            const std::int64_t monthsPerYear = static_cast<std::int64_t>(daysInMonth.size());
+            const std::int64_t yearIndex = key >= 0 ? key / monthsPerYear : -((-key + monthsPerYear - 1) / monthsPerYear);
+            entry->second.year = yearIndex + 1;
+            entry->second.month = static_cast<int>(key - yearIndex * monthsPerYear) + 1;
+            entry->second.largestPartLoadRatio = notAvailable;
+        }
+        last_ = &entry->second;
+        lastKey_ = key;
+    }
+    if (!result.evaluated) return;
+
+    MonthFigures& month = *last_;
+    const double load = result.inputs[0];
+    const double entering = result.inputs[1];
+    const double partLoadRatio = result.outputs[0];
+    const double leaving = result.outputs[1];
+    const double capacityToPower = result.outputs[2];
+    const bool heating = load >= 0.0;  // a NaN load takes the cooling branch, as in the component
+    const double length = std::isfinite(result.length) ? result.length : 0.0;
+    (heating ? month.heatingHours : month.coolingHours) += length;
+    if (std::isfinite(capacityToPower)) {
+        if (heating) {
+            month.heatingCapacityToPowerSum += capacityToPower;
+            ++month.heatingCapacityToPowerSteps;
+        } else {
+            month.coolingCapacityToPowerSum += capacityToPower;
+            ++month.coolingCapacityToPowerSteps;
+        }
+    }
+    if (std::isfinite(partLoadRatio)) {
+        month.largestPartLoadRatio = std::fmax(month.largestPartLoadRatio, partLoadRatio);
+        if (partLoadRatio > fullLoad) ++month.stepsAboveFullLoad;
+    }
+    // Heat-capacity rate x |entering - leaving| x step: drawn when the fluid leaves colder.
+    const double cooledBy = entering - leaving;
+    const double energy = capacityRate_ * std::fabs(cooledBy) * length;
+    if (std::isfinite(energy)) {
+        if (cooledBy > 0.0) month.energyDrawnFromLoop += energy;
+        if (cooledBy < 0.0) month.energyRejectedToLoop += energy;
+    }
+}
+
+std::string monthlyCsv(const MonthlyTable& table) {
+    std::string text(monthlyHeader);
+    text += '\n';
+    const auto field = [&text](double value) {
+        text += ',';
+        if (!std::isnan(value)) appendRoundTrip(text, value);
+    };
+    for (const auto& [key, month] : table.months()) {
+        text += std::to_string(month.year);
+        text += ',';
+        text += monthName(month.month);
+        field(month.heatingHours);
+        field(month.coolingHours);
+        field(month.energyDrawnFromLoop);
+        field(month.energyRejectedToLoop);
+        field(month.meanHeatingCapacityToPower());
+        field(month.meanCoolingCapacityToPower());
+        field(month.largestPartLoadRatio);
+        text += ',';
+        text += std::to_string(month.stepsAboveFullLoad);
+        text += '\n';
+    }
+    return text;
+}
+
+MonthlyCsvSink::MonthlyCsvSink(const std::filesystem::path& destination, const MonthlyTable& table)
+    : table_(table), file_(destination) {}
+
+void MonthlyCsvSink::finish(const RunEnd&) { file_.commit(monthlyCsv(table_)); }
+
+}  // namespace type274run
