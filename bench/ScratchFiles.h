@@ -2,7 +2,6 @@
 // log file) and standard error (the library's listing unit) sent to a file in it.
 #pragma once
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "StandardStreamRedirect.h"
 
 namespace bench {
 
@@ -37,22 +38,15 @@ private:
     std::filesystem::path path_;
 };
 
+// Standard error, the library's listing unit, sent to a file for the life of the object.
 class StandardErrorToFile {
 public:
-    explicit StandardErrorToFile(const std::filesystem::path& file) : saved_(dup(STDERR_FILENO)) {
-        const int capture = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(capture, STDERR_FILENO);
-        close(capture);
-    }
-    StandardErrorToFile(const StandardErrorToFile&) = delete;
-    StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
-    ~StandardErrorToFile() {
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
+    explicit StandardErrorToFile(const std::filesystem::path& file) : redirect_(streams::Stream::error, file) {
+        if (!redirect_.redirected()) throw std::runtime_error("cannot send standard error to " + file.string());
     }
 
 private:
-    int saved_;
+    streams::StandardStreamRedirect redirect_;
 };
 
 // The lines of a text file, without their line endings.

@@ -1,22 +1,28 @@
 // TYPE274, the ground-source heat pump component: the host protocol around the performance
 // model of HeatPumpModel.h.
 #include "HeatPumpModel.h"
+#include "Type274Descriptor.h"
 #include "Typeck.h"
 #include "ZodiraFunctions.h"
 #include "type274.h"
 
 namespace {
 
-constexpr int32_t versionQuery = -2;
-constexpr int32_t initialisation = -1;
-constexpr int32_t protocolVersion = 16;
-constexpr int32_t numberOfOutputs = 4;
+namespace heatpump = zodira::heatpump;
+
+// The routine's exported name carries the TYPE number it serves.
+static_assert(heatpump::typeNumber == 274, "TYPE274 is the component of TYPE 274");
+
+constexpr std::int32_t numberOfOutputs = static_cast<std::int32_t>(heatpump::outputs.size());
+// What the host is told on initialisation about a unit of this component.
+constexpr std::int32_t initialisedMark = 1;
+constexpr std::int32_t noStorageSpots = 0;
 
 // What the component needs of its unit, as the type checker's main option compares it.
-constexpr int32_t checkOption = 1;
-constexpr int32_t requiredInputs = 2;
-constexpr int32_t requiredParameters = 2;
-constexpr int32_t requiredDerivatives = 0;
+constexpr std::int32_t checkCounts = 1;
+constexpr std::int32_t requiredInputs = static_cast<std::int32_t>(heatpump::inputs.size());
+constexpr std::int32_t requiredParameters = static_cast<std::int32_t>(heatpump::parameters.size());
+constexpr std::int32_t requiredDerivatives = heatpump::derivativeCount;
 
 }  // namespace
 
@@ -24,22 +30,21 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
                            const double* parameters, int32_t* infoElements) {
     const zodira::InfoRecord info(infoElements);
 
-    if (info(7) == versionQuery) {
-        info(12) = protocolVersion;
+    if (info[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_VERSION_QUERY) {
+        info[ZODIRA_INFO_PROTOCOL_VERSION] = ZODIRA_PROTOCOL_VERSION;
         return 1;
     }
-    if (info(8) == -1 || info(13) > 0) return 1;
-    if (info(7) == initialisation) {
-        info(6) = numberOfOutputs;
-        info(9) = 1;
-        info(10) = 0;
-        TYPECK(&checkOption, infoElements, &requiredInputs, &requiredParameters, &requiredDerivatives);
+    if (info[ZODIRA_INFO_ITERATION] == ZODIRA_SKIP_CALL || info[ZODIRA_INFO_SKIP_WHEN_POSITIVE] > 0) return 1;
+    if (info[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_INITIALISATION) {
+        info[ZODIRA_INFO_OUTPUTS] = numberOfOutputs;
+        info[ZODIRA_INFO_SET_ON_INITIALISATION] = initialisedMark;
+        info[ZODIRA_INFO_STORAGE_SPOTS] = noStorageSpots;
+        zodira::typeCheck(checkCounts, info, requiredInputs, requiredParameters, requiredDerivatives);
         return 1;
     }
 
     // The start time and time step of the library's own store, as its two scalar queries
-    // answer them (zodira::simulationStartTime is what ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME
-    // returns), read inline so that the ordinary call makes no calls.
+    // answer them, read inline so that the ordinary call makes no calls.
     const double startTime = zodira::simulationStartTime();
     const double timeStep = zodira::simulationTimeStep();
     // The first time step yields zeros; an unordered comparison (a NaN) evaluates the model.
@@ -47,7 +52,7 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
         for (int output = 0; output < numberOfOutputs; ++output) outputs[output] = 0.0;
         return 1;
     }
-    const auto result = zodira::heatpump::heatPumpPerformance(inputs[0], inputs[1], parameters[1] * parameters[0]);
+    const auto result = heatpump::heatPumpPerformance(inputs[0], inputs[1], parameters[1] * parameters[0]);
     outputs[0] = result.partLoadRatio;
     outputs[1] = result.leavingTemperature;
     outputs[2] = result.capacityToPower;

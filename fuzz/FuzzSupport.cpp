@@ -46,8 +46,6 @@ void enterScratchDirectory() {
     std::atexit(removeScratchDirectory);
 }
 
-int realStandardError() { return savedStandardError; }
-
 NoElements::NoElements() : bytes_(new unsigned char[size]) { __asan_poison_memory_region(bytes_.get(), size); }
 
 NoElements::~NoElements() { __asan_unpoison_memory_region(bytes_.get(), size); }

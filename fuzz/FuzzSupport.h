@@ -26,7 +26,6 @@ namespace fuzzing {
 // directory, where the library writes its log file. Sanitizer reports keep going to the real
 // standard error while the targets redirect standard error, the listing unit, to a file.
 void enterScratchDirectory();
-int realStandardError();
 
 // An address of no element: poisoned memory, so that any read or write through it is an
 // AddressSanitizer report (a zero-size allocation would still give one readable byte).

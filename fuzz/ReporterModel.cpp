@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "FileUnits.h"
 #include "FuzzSupport.h"
@@ -67,15 +65,13 @@ std::string readFile(const char* name) {
 void ReporterModel::beginInput() {
     listing_.clear();
     log_.clear();
-    const int listing = open(listingFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    FUZZ_EXPECT(listing >= 0, "cannot create the listing file");
-    dup2(listing, STDERR_FILENO);
-    close(listing);
+    listingFile_.emplace(streams::Stream::error, listingFile);
+    FUZZ_EXPECT(listingFile_->redirected(), "cannot create the listing file");
     zodira::platform::openUnit(zodira::logFileUnit, logFile, zodira::platform::OpenStatus::unknown);
 }
 
 void ReporterModel::endInput() {
-    dup2(realStandardError(), STDERR_FILENO);
+    listingFile_.reset();
     compare(listingFile, listing_);
     compare(logFile, log_);
 }

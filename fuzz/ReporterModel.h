@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "StandardStreamRedirect.h"
+
 namespace fuzzing {
 
 class ReporterModel {
@@ -52,6 +54,7 @@ private:
     void expectNote(std::int32_t row, std::string_view reported);
     void compare(const char* fileName, const std::vector<Line>& expected) const;
 
+    std::optional<streams::StandardStreamRedirect> listingFile_;
     std::vector<Line> listing_;
     std::vector<Line> log_;
     std::int64_t notices_ = 0;

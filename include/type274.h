@@ -34,7 +34,8 @@ typedef enum ZodiraInfoElement {
     ZODIRA_INFO_DERIVATIVES = 5,      /* number of derivatives the deck gives the unit */
     ZODIRA_INFO_OUTPUTS = 6,          /* number of outputs, set by the component on initialisation */
     ZODIRA_INFO_CALL_KIND = 7,        /* one of the ZODIRA_CALL_ kinds below */
-    ZODIRA_INFO_SKIP_CALL = 8,        /* ZODIRA_SKIP_CALL marks a call on which the component does nothing */
+    ZODIRA_INFO_ITERATION = 8,        /* the iteration number of the call; ZODIRA_SKIP_CALL marks a call on
+                                         which the component does nothing */
     ZODIRA_INFO_SET_ON_INITIALISATION = 9, /* set to 1 by the component on initialisation; its meaning is the host's */
     ZODIRA_INFO_STORAGE_SPOTS = 10,   /* spots requested in the storage array; booked by TYPECK */
     ZODIRA_INFO_PROTOCOL_VERSION = 12, /* the component's answer to the version query */
@@ -49,7 +50,7 @@ typedef enum ZodiraCallKind {
     ZODIRA_CALL_ORDINARY = 0
 } ZodiraCallKind;
 
-/* The value of ZODIRA_INFO_SKIP_CALL on a call the component leaves alone. */
+/* The value of ZODIRA_INFO_ITERATION on a call the component leaves alone. */
 enum { ZODIRA_SKIP_CALL = -1 };
 
 /* The protocol version this library's component follows. */

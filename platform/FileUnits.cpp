@@ -156,4 +156,10 @@ void writeEmptyLine(std::int32_t unit) { writeLine(unit, {}); }
 
 void closeUnit(std::int32_t unit) { disconnect(unit); }
 
+void closeEveryUnit() {
+    for (const Connection& connection : connections) {
+        if (connection.inUse) disconnect(connection.unit);
+    }
+}
+
 }  // namespace zodira::platform

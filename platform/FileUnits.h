@@ -25,5 +25,7 @@ void readLine(std::int32_t unit, std::span<char> field);
 void writeLine(std::int32_t unit, std::string_view line);
 void writeEmptyLine(std::int32_t unit);
 void closeUnit(std::int32_t unit);
+// Closes every unit that is connected, as if none had been opened; the standard streams stay open.
+void closeEveryUnit();
 
 }  // namespace zodira::platform

@@ -9,15 +9,18 @@ namespace zodira {
 
 namespace {
 
+// A routine name is taken as a field of this many characters.
 constexpr std::size_t nameLength = 12;
-using MessageText = TextBuilder<800>;
+// Every message is built in a field of this many characters and handed over whole.
+constexpr std::size_t messageLength = 800;
+using MessageText = TextBuilder<messageLength>;
 
 constexpr std::int32_t notApplicable = -1;
 constexpr std::int32_t freeText = -1;
-constexpr std::int32_t routineNotLinked = 104;
-constexpr std::int32_t typeNotLinked = 105;
+constexpr std::int32_t routineNotLinkedRow = 104;
+constexpr std::int32_t typeNotLinkedRow = 105;
 
-constexpr FixedText<800> tauAlphaNotice = FixedText<800>::blankFilled(
+constexpr FixedText<messageLength> tauAlphaNotice = FixedText<messageLength>::blankFilled(
     "The referenced UNIT calls the TAUALPHA subroutine, which is found in the kernel file Talf.");
 
 // A routine name as a message shows it: taken as a 12-character field, its leading blanks
@@ -39,24 +42,24 @@ void linkCheck(std::string_view callerName, std::string_view missingName, std::i
                const std::int32_t* number) {
     MessageText message;
     switch (option) {
-        case 1:
-        case 2: {
+        case linkCheckOption::routineMissing:
+        case linkCheckOption::routineMissingWarning: {
             message << RoutineName(callerName).shown() << " requires the routine "
                     << RoutineName(missingName).shown()
                     << " which was called but not linked into VODODO.dll or into an external DLL.";
-            reportMessage(routineNotLinked, message.text().whole(), option == 1 ? "FATAL" : "WARNING",
+            reportMessage(routineNotLinkedRow, message.text().whole(), option == linkCheckOption::routineMissing ? "FATAL" : "WARNING",
                           notApplicable, notApplicable);
             return;
         }
-        case 3:
-            reportMessage(typeNotLinked, "Reported by LINKCK", "FATAL", notApplicable, *number);
+        case linkCheckOption::reportedByLinkck:
+            reportMessage(typeNotLinkedRow, "Reported by LINKCK", "FATAL", notApplicable, *number);
             return;
-        case 4:
+        case linkCheckOption::tauAlphaNotice:
             reportMessage(freeText, tauAlphaNotice.whole(), "NOTICE", *number, notApplicable);
             return;
-        case 5:
+        case linkCheckOption::typeNotLinked:
             message << "TYPE " << plainDecimal(*number);
-            reportMessage(typeNotLinked, message.text().whole(), "FATAL", notApplicable, *number);
+            reportMessage(typeNotLinkedRow, message.text().whole(), "FATAL", notApplicable, *number);
             return;
         default:
             message << "The subroutine " << RoutineName(callerName).shown()
@@ -67,9 +70,3 @@ void linkCheck(std::string_view callerName, std::string_view missingName, std::i
 }
 
 }  // namespace zodira
-
-extern "C" void LINKCK(const char* callerName, const char* missingName, const int32_t* option, const int32_t* number,
-                       int32_t callerNameLength, int32_t missingNameLength) {
-    zodira::linkCheck(zodira::callerText(callerName, callerNameLength),
-                      zodira::callerText(missingName, missingNameLength), *option, number);
-}

@@ -67,6 +67,8 @@ static_assert(ownTexts[1].empty(), "row 1 carries no text");
 
 }  // namespace
 
+const CatalogueText& catalogueRow(std::int32_t code) { return ERROR(code); }
+
 void INITIALIZEERRORMESSAGES() {
     ERROR(1).assign({});
     for (std::int32_t code = 2; code <= nMaxCatalogueRows; ++code) {

@@ -1,12 +1,15 @@
 #include "Messages.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "Abort.h"
 #include "FileUnits.h"
 #include "MessageCatalogue.h"
 #include "NumberFormat.h"
+#include "Paths.h"
+#include "ZodiraFunctions.h"
 #include "type274.h"
 
 namespace zodira {
@@ -16,9 +19,9 @@ constinit PathText LOGFILENAME{};
 constinit std::int32_t NOTICE_COUNT = 0;
 constinit std::int32_t WARNING_COUNT = 0;
 constinit std::int32_t ERROR_COUNT = 0;
-constinit FixedText<50> TIME_TEXT{};
-constinit Table<LineText, 5> MESSAGEBLOCK{};
-constinit Table<LineText, 10> HEADER{};
+constinit FixedText<timeTextLength> TIME_TEXT{};
+constinit Table<LineText, maxBlockLines> MESSAGEBLOCK{};
+constinit Table<LineText, headerLines> HEADER{};
 
 namespace {
 
@@ -26,11 +29,23 @@ using platform::writeEmptyLine;
 using platform::writeLine;
 using LineBuilder = TextBuilder<maxLineLength>;
 
-constexpr std::int32_t headerCode = -1000;
-constexpr std::int32_t normalEndCode = -500;
-constexpr std::int32_t stoppedWithErrorsCode = -400;
 constexpr std::int32_t warningLimitRow = 450;
 constexpr std::int32_t unknownTypeRow = 451;
+// The codes that select a catalogue row; every other code but the special ones is free text.
+constexpr std::int32_t firstCatalogueCode = 2;
+constexpr std::int32_t lastCatalogueCode = 999;
+// Lines of a block: header, unit, type, then the catalogue row and the reported information,
+// or the free text alone.
+constexpr std::int32_t catalogueBlockLines = 5;
+constexpr std::int32_t freeTextBlockLines = 4;
+static_assert(catalogueBlockLines <= maxBlockLines && freeTextBlockLines <= maxBlockLines);
+
+// Widths of the numbers in the lines.
+constexpr int unitOrTypeWidth = 5;
+constexpr int errorCodeWidth = 6;
+constexpr int totalWidth = 9;
+constexpr int timeWidth = 16;
+constexpr int timeDecimals = 6;
 
 constexpr std::string_view noticePrefix = "*** Notice at time        : ";
 constexpr std::string_view warningPrefix = "*** Warning at time       : ";
@@ -43,13 +58,10 @@ constexpr std::string_view reportedPrefix = "    Reported information  : ";
 constexpr std::string_view freeTextPrefix = "    Message               : ";
 constexpr std::string_view abortLine = "*** An error has forced ZODIRA to abort";
 
-#if defined(_WIN32)
-constexpr std::string_view iniFileLeaf = "\\Zodira.ini";
-#else
-constexpr std::string_view iniFileLeaf = "/Zodira.ini";
-#endif
+constexpr std::string_view iniFileName = "Zodira.ini";
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-constexpr std::size_t releaseValueStart = 16;
+// The release starts right after the key when the key begins the line, and there wherever it is.
+constexpr std::size_t releaseValueStart = releaseKey.size();
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
 constexpr std::size_t maxDeveloperLineLength = 73;
@@ -65,12 +77,16 @@ constexpr DeveloperLine centredUnderTitle(std::string_view text) {
     return line.text();
 }
 
+// HEADER(3) to HEADER(6).
+constexpr std::int32_t firstDeveloperLine = 3;
+constexpr std::int32_t lastDeveloperLine = 6;
 constexpr DeveloperLine developerLines[] = {
     centredUnderTitle("The ZODIRA simulation kernel developers"),
     centredUnderTitle("The ZODIRA component library developers"),
     centredUnderTitle("The ZODIRA user interface developers"),
     centredUnderTitle("The ZODIRA documentation and support team"),
 };
+static_assert(std::size(developerLines) == lastDeveloperLine - firstDeveloperLine + 1);
 
 enum class Severity { notice, warning, fatal, stop, unknown };
 
@@ -137,15 +153,15 @@ void doFirstCallWork() {
 }
 
 void writeHeaderLines(std::int32_t unit) {
-    for (std::int32_t i = 1; i <= 10; ++i) writeLine(unit, HEADER(i).view());
+    for (std::int32_t i = 1; i <= headerLines; ++i) writeLine(unit, HEADER(i).view());
 }
 
 // Every matching line of the ini file replaces the release read before it.
 void readReleaseFromIniFile(std::int32_t listingUnit) {
     const std::optional<std::int32_t> unit = iniFileUnit(listingUnit);
-    ZODIRAFUNCTIONS_mp_GETZODIRAROOTDIR(rootDirectory.chars.data(), maxPathLength);
+    rootDirectory.assign(zodiraRootDirectory());
     TextBuilder<maxPathLength> name;
-    name << rootDirectory.view() << iniFileLeaf;
+    name << rootDirectory.view() << platform::directorySeparator() << iniFileName;
     INIFILENAME = name.text();
 
     if (!unit || !platform::fileExists(INIFILENAME.view())) return;
@@ -165,7 +181,8 @@ void writeHeaders(std::int32_t listingUnit) {
 
     HEADER(1).assign(titleLine);
     HEADER(2).assign({});
-    for (std::int32_t i = 0; i < 4; ++i) HEADER(3 + i).assign(developerLines[i].view());
+    std::int32_t line = firstDeveloperLine;
+    for (const DeveloperLine& developers : developerLines) HEADER(line++).assign(developers.view());
     HEADER(7).assign({});
     LineBuilder release;
     release << "                           Release " << ZODIRA_RELEASE.view();
@@ -195,7 +212,7 @@ void writeSummary(std::string_view closingLine) {
     writeLine(logFileUnit, closingLine);
     for (const auto& line : totals) {
         LineBuilder text;
-        text << line.prefix << integerField(line.total, 9);
+        text << line.prefix << integerField(line.total, totalWidth);
         writeLine(logFileUnit, text.text().view());
     }
 }
@@ -204,7 +221,7 @@ void setOriginLine(LineText& line, std::string_view prefix, std::int32_t number)
     LineBuilder text;
     text << prefix;
     if (number > 0) {
-        text << integerField(number, 5);
+        text << integerField(number, unitOrTypeWidth);
     } else {
         text << notApplicable;
     }
@@ -213,7 +230,7 @@ void setOriginLine(LineText& line, std::string_view prefix, std::int32_t number)
 
 void setCatalogueLine(std::int32_t row) {
     LineBuilder text;
-    text << catalogueRowPrefix << integerField(row, 6) << " : " << ERROR(row).view();
+    text << catalogueRowPrefix << integerField(row, errorCodeWidth) << " : " << ERROR(row).view();
     MESSAGEBLOCK(4) = text.text();
 }
 
@@ -245,7 +262,7 @@ void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view repo
     LineBuilder reported;
     reported << reportedPrefix << reportedInformation;
     MESSAGEBLOCK(5) = reported.text();
-    writeBlock(listingUnit, 5);
+    writeBlock(listingUnit, catalogueBlockLines);
 }
 
 void writeAbortLines(std::int32_t listingUnit) {
@@ -260,13 +277,13 @@ void writeAbortLines(std::int32_t listingUnit) {
 void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_view message,
                std::string_view severityWord, std::int32_t unitNo, std::int32_t typeNo) {
     TextBuilder<TIME_TEXT.length> time;
-    time << fixedPointField(SIMULATION_TIME, 16, 6);
+    time << fixedPointField(simulationTime(), timeWidth, timeDecimals);
     TIME_TEXT = time.text();
     setOriginLine(MESSAGEBLOCK(2), unitPrefix, unitNo);
     setOriginLine(MESSAGEBLOCK(3), typePrefix, typeNo);
 
     const std::string_view text = trimTrailingBlanks(message);
-    const bool fromCatalogue = errorCode >= 2 && errorCode <= 999;
+    const bool fromCatalogue = errorCode >= firstCatalogueCode && errorCode <= lastCatalogueCode;
     if (fromCatalogue) {
         setCatalogueLine(errorCode);
         LineBuilder reported;
@@ -296,7 +313,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
             setHeaderLine(fatalPrefix);
             break;
     }
-    writeBlock(listingUnit, fromCatalogue ? 5 : 4);
+    writeBlock(listingUnit, fromCatalogue ? catalogueBlockLines : freeTextBlockLines);
 
     if (severity == Severity::unknown) {
         countError();
@@ -305,7 +322,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
         writeNote(listingUnit, unknownTypeRow, unknownType.text().view());
     }
 
-    const std::int64_t warningLimit = ZODIRAFUNCTIONS_mp_GETNMAXWARNINGS();
+    const std::int64_t warningLimit = maxWarnings();
     if (severity == Severity::warning && WARNING_COUNT == warningLimit + 1) {
         countError();
         writeNote(listingUnit, warningLimitRow, "Not available");
@@ -328,15 +345,15 @@ std::optional<std::int32_t> iniFileUnit(std::int32_t listingUnit) {
 
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,
                    std::int32_t unitNo, std::int32_t typeNo) {
-    const std::int32_t listingUnit = ZODIRAFUNCTIONS_mp_GETLISTINGFILELOGICALUNIT();
-    ZODIRAFUNCTIONS_mp_GETDECKFILENAME(deckName.chars.data(), maxPathLength);
+    const std::int32_t listingUnit = listingFileLogicalUnit();
+    deckName.assign(deckFileName());
     deriveLogFileName();
     if (!LOG_OPENED) doFirstCallWork();
 
     switch (errorCode) {
-        case headerCode: writeHeaders(listingUnit); return;
-        case normalEndCode: writeSummary("*** End of the simulation"); return;
-        case stoppedWithErrorsCode: writeSummary("*** Simulation stopped with errors"); return;
+        case ZODIRA_MESSAGES_HEADERS: writeHeaders(listingUnit); return;
+        case ZODIRA_MESSAGES_ENDED_NORMALLY: writeSummary("*** End of the simulation"); return;
+        case ZODIRA_MESSAGES_ENDED_WITH_ERRORS: writeSummary("*** Simulation stopped with errors"); return;
         default: reportOne(listingUnit, errorCode, message, severity, unitNo, typeNo);
     }
 }

@@ -21,6 +21,9 @@ void reportMessage(std::int32_t errorCode, std::string_view message, std::string
 inline constexpr std::int32_t logFileUnit = 4;
 inline constexpr std::size_t maxLineLength = 1000;
 using LineText = FixedText<maxLineLength>;
+inline constexpr std::size_t timeTextLength = 50;
+inline constexpr std::int32_t maxBlockLines = 5;
+inline constexpr std::int32_t headerLines = 10;
 
 // The reporter's state, kept for as long as the library stays loaded.
 extern bool LOG_OPENED;
@@ -28,9 +31,9 @@ extern PathText LOGFILENAME;
 extern std::int32_t NOTICE_COUNT;
 extern std::int32_t WARNING_COUNT;
 extern std::int32_t ERROR_COUNT;
-extern FixedText<50> TIME_TEXT;
-extern Table<LineText, 5> MESSAGEBLOCK;
-extern Table<LineText, 10> HEADER;
+extern FixedText<timeTextLength> TIME_TEXT;
+extern Table<LineText, maxBlockLines> MESSAGEBLOCK;
+extern Table<LineText, headerLines> HEADER;
 
 // The unit on which the header reads the host's ini file: one above every unit recorded in
 // OPENED_LU, passing over the listing and log units so that neither is closed by the read.

@@ -4,17 +4,9 @@
 
 #include <cstdint>
 
+#include "type274.h"
+
 namespace zodira {
-
-// A unit's host protocol record as the caller passed it: 15 integers numbered from 1.
-class InfoRecord {
-public:
-    explicit InfoRecord(std::int32_t* elements) : elements_(elements) {}
-    std::int32_t& operator()(std::int32_t element) const { return elements_[element - 1]; }
-
-private:
-    std::int32_t* elements_;
-};
 
 // Performs the action that the absolute value of `option` selects: the count checks and the
 // storage booking for 1 and every value outside 2 to 8, a standard report for 2 to 6 and 8,

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "type274.h"
+
 namespace zodira {
 
 inline constexpr std::int32_t nMaxUnits = 1000;
@@ -22,6 +24,7 @@ inline constexpr std::int32_t maxFileWidth = 1000;
 // The single-precision value of 1/36000, widened: the host keeps this limit in single precision.
 inline constexpr double minimumTimeStep = static_cast<double>(1.0f / 36000.0f);
 
-inline constexpr std::int32_t infoLength = 15;
+// Elements of a unit's protocol record.
+inline constexpr std::int32_t infoLength = ZODIRA_INFO_LENGTH;
 
 }  // namespace zodira

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "type274.h"
+
 namespace zodira {
 
 std::int32_t iterationNumber(std::int32_t unit) {
-    if (!decltype(INFO)::inRange(8, unit)) return -1;
-    return INFO(8, unit);
+    if (!decltype(INFO)::inRange(ZODIRA_INFO_ITERATION, unit)) return -1;
+    return INFO(ZODIRA_INFO_ITERATION, unit);
 }
 
 bool errorFound() { return NERRORS > 0; }
@@ -55,11 +57,9 @@ namespace {
 // Slots of OPENED_LU in use: NOPENED_LU, held to the size of the table.
 std::int32_t slotsInUse() { return std::clamp<std::int32_t>(NOPENED_LU, 0, nMaxFiles); }
 
-// The largest unit handed out while every slot of OPENED_LU was taken. It is recorded nowhere
-// else, and every later unit must still lie above it.
-constinit std::int32_t largestUnrecordedUnit = 0;
-
 }  // namespace
+
+constinit std::int32_t largestUnrecordedUnit = 0;
 
 std::int32_t nextAvailableLogicalUnit() {
     const std::int32_t inUse = slotsInUse();
@@ -127,8 +127,8 @@ std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int3
 
 std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
     const std::int32_t feedingUnit = feedOf(connections, unit, input).unit;
-    if (!decltype(INFO)::inRange(2, feedingUnit)) return 0;
-    return INFO(2, feedingUnit);
+    if (!decltype(INFO)::inRange(ZODIRA_INFO_TYPE_NUMBER, feedingUnit)) return 0;
+    return INFO(ZODIRA_INFO_TYPE_NUMBER, feedingUnit);
 }
 
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {

@@ -21,6 +21,14 @@ std::int32_t checkStability();
 inline double simulationStartTime() { return START_TIME; }
 inline double simulationTimeStep() { return TIME_STEP; }
 
+// The store values that the message reporter reads. The exports of the same names wrap the
+// first four; the time has no export.
+inline std::int32_t listingFileLogicalUnit() { return LISTING_LU; }
+inline std::int32_t maxWarnings() { return MAX_WARNINGS; }
+inline std::string_view deckFileName() { return DECKFILENAME.whole(); }
+inline std::string_view zodiraRootDirectory() { return ZODIRA_ROOT_DIR.whole(); }
+inline double simulationTime() { return SIMULATION_TIME; }
+
 // Text queries. Each answer is the text of the query's declared length, or a fallback text
 // that the caller blank-fills to that length.
 inline constexpr std::string_view formatFallback = "***";
@@ -40,6 +48,9 @@ inline constexpr std::string_view fileNameFallback = "cannot find a file associa
 // Hands out the unit one above the largest handed out so far and records it in the next slot;
 // with every slot taken it records nothing.
 std::int32_t nextAvailableLogicalUnit();
+// The largest unit handed out while every slot of OPENED_LU was taken: recorded nowhere else,
+// and every later unit must still lie above it. 0 at load.
+extern std::int32_t largestUnrecordedUnit;
 bool logicalUnitIsOpen(std::int32_t unit);
 // The file name of the first slot of the whole table holding the unit, or the fallback.
 std::string_view logicalUnitFileName(std::int32_t unit);

@@ -30,13 +30,13 @@ double ZODIRAFUNCTIONS_mp_GETSIMULATIONSTOPTIME() { return STOP_TIME; }
 double ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP() { return simulationTimeStep(); }
 double ZODIRAFUNCTIONS_mp_GETCONVERGENCETOLERANCE() { return CONVERGENCE_TOLERANCE; }
 int32_t ZODIRAFUNCTIONS_mp_GETNMAXITERATIONS() { return MAX_ITERATIONS; }
-int32_t ZODIRAFUNCTIONS_mp_GETNMAXWARNINGS() { return MAX_WARNINGS; }
+int32_t ZODIRAFUNCTIONS_mp_GETNMAXWARNINGS() { return maxWarnings(); }
 int32_t ZODIRAFUNCTIONS_mp_GETNTIMESTEPS() { return NTIMESTEPS; }
 int32_t ZODIRAFUNCTIONS_mp_GETNUMERICALSOLVER() { return NUMERICAL_SOLVER; }
 int32_t ZODIRAFUNCTIONS_mp_GETTIMEREPORT() { return TIME_REPORT; }
 int32_t ZODIRAFUNCTIONS_mp_GETVERSIONNUMBER() { return VERSION_NUMBER; }
 int32_t ZODIRAFUNCTIONS_mp_GETMINORVERSIONNUMBER() { return MINOR_VERSION_NUMBER; }
-int32_t ZODIRAFUNCTIONS_mp_GETLISTINGFILELOGICALUNIT() { return LISTING_LU; }
+int32_t ZODIRAFUNCTIONS_mp_GETLISTINGFILELOGICALUNIT() { return listingFileLogicalUnit(); }
 int32_t ZODIRAFUNCTIONS_mp_GETNUMBEROFERRORS() { return NERRORS; }
 int32_t ZODIRAFUNCTIONS_mp_GETNUMBEROFWARNINGS() { return NWARNINGS; }
 int32_t ZODIRAFUNCTIONS_mp_ERRORFOUND() { return errorFound() ? -1 : 0; }
@@ -44,7 +44,7 @@ int32_t ZODIRAFUNCTIONS_mp_CHECKSTABILITY() { return checkStability(); }
 int32_t ZODIRAFUNCTIONS_mp_GETITERATIONNUMBER(const int32_t* unit) { return iterationNumber(*unit); }
 
 char* ZODIRAFUNCTIONS_mp_GETDECKFILENAME(char* result, int32_t resultLength) {
-    return deliverText(result, resultLength, DECKFILENAME.whole(), maxPathLength);
+    return deliverText(result, resultLength, deckFileName(), maxPathLength);
 }
 char* ZODIRAFUNCTIONS_mp_GETZODIRAEXEDIR(char* result, int32_t resultLength) {
     return deliverText(result, resultLength, ZODIRA_EXE_DIR.whole(), maxPathLength);
@@ -53,7 +53,7 @@ char* ZODIRAFUNCTIONS_mp_GETZODIRAINPUTFILEDIR(char* result, int32_t resultLengt
     return deliverText(result, resultLength, ZODIRA_INPUT_FILE_DIR.whole(), maxPathLength);
 }
 char* ZODIRAFUNCTIONS_mp_GETZODIRAROOTDIR(char* result, int32_t resultLength) {
-    return deliverText(result, resultLength, ZODIRA_ROOT_DIR.whole(), maxPathLength);
+    return deliverText(result, resultLength, zodiraRootDirectory(), maxPathLength);
 }
 char* ZODIRAFUNCTIONS_mp_GETZODIRAUSERLIBDIR(char* result, int32_t resultLength) {
     return deliverText(result, resultLength, ZODIRA_USER_LIB_DIR.whole(), maxPathLength);

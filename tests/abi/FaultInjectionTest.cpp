@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MessagesAbiTest.h"
+#include "StandardStreamRedirect.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -30,38 +31,15 @@ constexpr const char* killedHostListing = "killed-host-listing.txt";
 // in the Windows build through Wine's drive of the root directory) for the life of the object.
 class ListingOnAFullDevice {
 public:
-    ListingOnAFullDevice() {
-#if defined(_WIN32)
-        saved_ = GetStdHandle(STD_ERROR_HANDLE);
-        full_ = CreateFileA("Z:\\dev\\full", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-        EXPECT_NE(full_, INVALID_HANDLE_VALUE) << "no full device";
-        SetStdHandle(STD_ERROR_HANDLE, full_);
-#else
-        saved_ = dup(STDERR_FILENO);
-        const int full = open("/dev/full", O_WRONLY);
-        EXPECT_GE(full, 0) << "no full device";
-        dup2(full, STDERR_FILENO);
-        close(full);
-#endif
-    }
-    ~ListingOnAFullDevice() {
-#if defined(_WIN32)
-        SetStdHandle(STD_ERROR_HANDLE, saved_);
-        CloseHandle(full_);
-#else
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-#endif
-    }
+    ListingOnAFullDevice() { EXPECT_TRUE(full_.redirected()) << "no full device"; }
 
 private:
 #if defined(_WIN32)
-    HANDLE saved_ = nullptr;
-    HANDLE full_ = nullptr;
+    static constexpr const char* fullDevice = "Z:\\dev\\full";
 #else
-    int saved_ = -1;
+    static constexpr const char* fullDevice = "/dev/full";
 #endif
+    streams::StandardStreamRedirect full_{streams::Stream::error, fullDevice, streams::Target::existing};
 };
 
 // The ini file of the root directory as loaded ("NotSet"), made impossible to read for the life
@@ -115,8 +93,7 @@ bool runKilledHostIfAsked() {
     char severity[64];
     const DWORD length = GetEnvironmentVariableA(killedHostVariable, severity, sizeof severity);
     if (length == 0 || length >= sizeof severity) return false;
-    SetStdHandle(STD_ERROR_HANDLE, CreateFileA(killedHostListing, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const streams::StandardStreamRedirect listing(streams::Stream::error, killedHostListing);
     HMODULE library = LoadLibraryA(TYPE274_LIBRARY_PATH);
     if (library == nullptr) ExitProcess(1);
     const auto messages =
@@ -172,8 +149,7 @@ protected:
 #else
         const pid_t child = fork();
         if (child == 0) {
-            const int listing = open(killedHostListing, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(listing, STDERR_FILENO);
+            const streams::StandardStreamRedirect listing(streams::Stream::error, killedHostListing);
             report(-1, "going on", "Notice");
             try {
                 report(103, "last words", severity, 5, 274);

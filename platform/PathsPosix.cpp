@@ -1,0 +1,7 @@
+#include "Paths.h"
+
+namespace zodira::platform {
+
+std::string_view directorySeparator() { return "/"; }
+
+}  // namespace zodira::platform
