@@ -35,3 +35,5 @@ wineserver --persistent 2>/dev/null || true
 trap 'wineserver --kill || true' EXIT
 wineboot --init >/dev/null 2>&1 || true
 ctest --test-dir build/windows -j "$jobs" --output-on-failure
+# The Windows tool writes the same report as the native one.
+node tests/report/SameReportUnderWine.mjs --native build/native/bin/type274-run --windows build/windows/bin/type274-run.exe
