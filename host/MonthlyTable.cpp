@@ -19,16 +19,23 @@ constexpr double hoursPerYear365 = 365.0 * hoursPerDay;
 constexpr double fullLoad = 1.0;
 constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
 
-// The month holding `time`, as a count of months from the first January.
-std::int64_t monthKey(double time) {
+struct MonthSpan {
+    std::int64_t year;  // from 1
+    int month;          // from 1
+    double start;
+    double end;
+};
+
+// The month holding `time`, and the times it spans.
+MonthSpan monthOf(double time) {
     const double yearIndex = std::floor(time / hoursPerYear365);
-    double hourOfYear = time - yearIndex * hoursPerYear365;
+    double start = yearIndex * hoursPerYear365;
     int month = 0;
-    while (month + 1 < static_cast<int>(daysInMonth.size()) && hourOfYear >= daysInMonth[month] * hoursPerDay) {
-        hourOfYear -= daysInMonth[month] * hoursPerDay;
+    while (month + 1 < static_cast<int>(daysInMonth.size()) && time >= start + daysInMonth[month] * hoursPerDay) {
+        start += daysInMonth[month] * hoursPerDay;
         ++month;
     }
-    return static_cast<std::int64_t>(yearIndex) * static_cast<std::int64_t>(daysInMonth.size()) + month;
+    return {static_cast<std::int64_t>(yearIndex) + 1, month + 1, start, start + daysInMonth[month] * hoursPerDay};
 }
 
 double meanOf(double sum, std::uint64_t count) { return count > 0 ? sum / static_cast<double>(count) : notAvailable; }
@@ -54,18 +61,18 @@ void MonthlyTable::begin(const RunSetting& setting) {
 void MonthlyTable::step(const StepResult& result) {
     const double middle = result.length > 0.0 ? result.time - result.length * 0.5 : result.time;
     if (!std::isfinite(middle)) return;
-    const std::int64_t key = monthKey(middle);
-    if (last_ == nullptr || key != lastKey_) {
-        const auto [entry, added] = months_.try_emplace(key);
+    if (last_ == nullptr || !(middle >= lastStart_ && middle < lastEnd_)) {
+        const MonthSpan span = monthOf(middle);
+        const std::int64_t monthsPerYear = static_cast<std::int64_t>(daysInMonth.size());
+        const auto [entry, added] = months_.try_emplace((span.year - 1) * monthsPerYear + span.month - 1);
         if (added) {
-            const std::int64_t monthsPerYear = static_cast<std::int64_t>(daysInMonth.size());
-            const std::int64_t yearIndex = key >= 0 ? key / monthsPerYear : -((-key + monthsPerYear - 1) / monthsPerYear);
-            entry->second.year = yearIndex + 1;
-            entry->second.month = static_cast<int>(key - yearIndex * monthsPerYear) + 1;
+            entry->second.year = span.year;
+            entry->second.month = span.month;
             entry->second.largestPartLoadRatio = notAvailable;
         }
         last_ = &entry->second;
-        lastKey_ = key;
+        lastStart_ = span.start;
+        lastEnd_ = span.end;
     }
     if (!result.evaluated) return;
 

@@ -46,8 +46,10 @@ public:
 private:
     double capacityRate_ = 0.0;
     std::map<std::int64_t, MonthFigures> months_;
-    std::int64_t lastKey_ = 0;
+    // The month of the step before, and the times it spans.
     MonthFigures* last_ = nullptr;
+    double lastStart_ = 0.0;
+    double lastEnd_ = 0.0;
 };
 
 inline constexpr std::string_view monthlyHeader =

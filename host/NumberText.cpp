@@ -22,10 +22,11 @@ std::optional<std::int32_t> parseInteger(std::string_view text) {
     return value;
 }
 
+char* writeRoundTrip(char* first, double value) { return std::to_chars(first, first + roundTripRoom, value).ptr; }
+
 void appendRoundTrip(std::string& out, double value) {
-    char digits[32];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+    char digits[roundTripRoom];
+    out.append(digits, writeRoundTrip(digits, value));
 }
 
 std::string roundTrip(double value) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "JsonText.h"
+#include "NumberText.h"
 #include "ReportPage.h"
 #include "Series.h"
 
@@ -18,6 +19,9 @@ namespace heatpump = zodira::heatpump;
 // The performance map: this many intervals across the range of entering temperatures, each
 // point computed by the component at a fixed load in each branch.
 constexpr int mapIntervals = 200;
+
+// Each step of the series is its time, inputs and outputs.
+constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::outputs.size();
 constexpr double heatingMapLoad = 1.0;
 constexpr double coolingMapLoad = -1.0;
 
@@ -122,23 +126,28 @@ void ReportSink::begin(const RunSetting& setting) {
     lowestEntering_ = std::numeric_limits<double>::quiet_NaN();
     highestEntering_ = lowestEntering_;
     page_.clear();
-    // Seven numbers of some twenty characters for each step.
-    page_.reserve(reportPage.size() + setting.stepCount * 7 * 20);
+    // Numbers of some twenty characters.
+    page_.reserve(reportPage.size() + setting.stepCount * seriesColumns * 20);
     page_.append(reportPage.substr(0, reportPage.find(seriesMarker)));
     page_ += '[';
 }
 
 void ReportSink::step(const StepResult& result) {
-    if (result.index > 0) page_ += ',';
-    appendJsonNumber(page_, result.time);
-    for (const double value : result.inputs) {
-        page_ += ',';
-        appendJsonNumber(page_, value);
-    }
-    for (const double value : result.outputs) {
-        page_ += ',';
-        appendJsonNumber(page_, value);
-    }
+    // The step's numbers are formatted into one buffer and appended at once; a comma goes
+    // before each step but the first.
+    static constexpr std::string_view null = "null";
+    std::array<char, seriesColumns * (roundTripRoom + 1)> row;
+    char* end = row.data();
+    if (result.index > 0) *end++ = ',';
+    const char* const first = end;
+    const auto add = [&](double value) {
+        if (end != first) *end++ = ',';
+        end = std::isfinite(value) ? writeRoundTrip(end, value) : std::copy(null.begin(), null.end(), end);
+    };
+    add(result.time);
+    for (const double value : result.inputs) add(value);
+    for (const double value : result.outputs) add(value);
+    page_.append(row.data(), end);
     const double entering = result.inputs[1];
     if (std::isfinite(entering)) {
         lowestEntering_ = std::fmin(lowestEntering_, entering);
