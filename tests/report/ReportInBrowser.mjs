@@ -3,7 +3,7 @@
 // error, that every chart is drawn, that the monthly table holds the months with the sums of
 // the outputs CSV (recomputed here), and that the performance map's points are the outputs
 // of the library's TYPE274 for those inputs. With --screenshot FILE it also saves a picture
-// of the built-in year's report.
+// of the built-in year's report (the one in the README).
 //
 // Usage: node ReportInBrowser.mjs --tool PATH/type274-run [--chromium PATH] [--screenshot FILE]
 import fs from "node:fs";
@@ -242,9 +242,13 @@ try {
   const yearPage = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12);
   const screenshot = option("--screenshot");
   if (screenshot) {
-    await yearPage.setViewport({ width: 1200, height: 1500 });
+    // The series' charts and the start of the performance map.
+    await yearPage.setViewport({ width: 1100, height: 1300 });
     await yearPage.evaluate(() => window.dispatchEvent(new Event("resize")));
-    await yearPage.screenshot({ path: path.resolve(screenshot) });
+    const top = await yearPage.evaluate(() => document.getElementById("series").getBoundingClientRect().top +
+                                              window.scrollY);
+    await yearPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: top, width: 1100, height: 1300 },
+                                captureBeyondViewport: true });
   }
 
   // Eight weeks of half-hourly steps from the middle of January, some asking more than the
