@@ -60,7 +60,9 @@
     return Math.max(320, container.clientWidth || document.body.clientWidth - 40);
   }
 
-  // Wheel zooms the x range around the pointer; Shift and drag pans it.
+  // Wheel zooms the x range around the pointer, each notch to this share of it; Shift and drag
+  // pans it.
+  const wheelZoom = 0.75;
   function zoomAndPan() {
     return {
       hooks: {
@@ -70,7 +72,7 @@
             event.preventDefault();
             const { min, max } = chart.scales.x;
             const pointer = chart.posToVal(event.offsetX, "x");
-            const factor = event.deltaY < 0 ? 0.75 : 1 / 0.75;
+            const factor = event.deltaY < 0 ? wheelZoom : 1 / wheelZoom;
             chart.setScale("x", { min: pointer - (pointer - min) * factor, max: pointer + (max - pointer) * factor });
           }, { passive: false });
           over.addEventListener("mousedown", (event) => {

@@ -94,7 +94,8 @@ const monthlyFigures = [
   ["largestPartLoadRatio", "largest_part_load_ratio"], ["stepsAboveFullLoad", "steps_part_load_ratio_above_1"],
 ];
 
-async function checkReport(browser, tool, name, seriesArgs, expectedMonths) {
+// Checks the report of one series; returns its page and the range of its entering temperatures.
+async function checkReport(browser, tool, name, seriesArgs, expectedMonths, builtInRange) {
   const directory = scratchDirectory(name);
   try {
     runTool(tool, [...seriesArgs, "--output", "outputs.csv", "--listing", "listing.txt", "--report", "report.html",
@@ -149,6 +150,8 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths) {
 
     // The monthly table and the monthly CSV hold the months of the outputs CSV.
     const outputs = readCsv(path.join(directory, "outputs.csv"));
+    const seriesTemperatures = outputs.map((row) => row.entering_temperature);
+    const seriesRange = [Math.min(...seriesTemperatures), Math.max(...seriesTemperatures)];
     const data = await page.evaluate(() => window.type274Report.report.run);
     const expected = monthsOf(outputs, data.parameterValues[0] * data.parameterValues[1], data.startTime, data.timeStep);
     const table = await page.evaluate(() => [...document.querySelectorAll("#monthly-table tr.month")].map((row) => ({
@@ -205,10 +208,9 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths) {
       check(`${name}: every ${branch} map point is TYPE274's output`, differing.length === 0,
             JSON.stringify(differing.slice(0, 3)));
       const temperatures = curve.points.map((point) => point.temperature);
-      const seriesTemperatures = outputs.map((row) => row.entering_temperature);
+      const spanned = [...seriesRange, ...(builtInRange || [])];
       check(`${name}: the ${branch} map spans the series' and the built-in year's temperatures`,
-            Math.min(...temperatures) <= Math.min(4.7, ...seriesTemperatures) &&
-            Math.max(...temperatures) >= Math.max(21.3, ...seriesTemperatures),
+            Math.min(...temperatures) === Math.min(...spanned) && Math.max(...temperatures) === Math.max(...spanned),
             `${Math.min(...temperatures)} to ${Math.max(...temperatures)}`);
     }
 
@@ -222,7 +224,7 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths) {
           JSON.stringify(findings[0]));
     const listing = await page.evaluate(() => document.querySelector("pre[data-messages=listing]")?.textContent);
     check(`${name}: the listing is shown`, listing === fs.readFileSync(path.join(directory, "listing.txt"), "utf8"));
-    return page;
+    return { page, seriesRange };
   } finally {
     removeScratch(directory);
   }
@@ -239,7 +241,8 @@ const browser = await puppeteer.launch({
          ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
 try {
-  const yearPage = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12);
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12);
+  const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
     // The series' charts and the start of the performance map.
@@ -261,7 +264,8 @@ try {
     rows.push(`${time},${load},${8 + 6 * Math.sin(step / 300)}`);
   }
   fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
-  await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3);
+  await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
+                    year.seriesRange);
   removeScratch(small);
 } finally {
   await browser.close();
