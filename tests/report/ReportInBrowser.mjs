@@ -95,11 +95,15 @@ const monthlyFigures = [
 ];
 
 // Checks the report of one series; returns its page and the range of its entering temperatures.
-async function checkReport(browser, tool, name, seriesArgs, expectedMonths, builtInRange) {
+async function checkReport(browser, tool, name, seriesArgs, expectedMonths, builtInRange, largestBytes) {
   const directory = scratchDirectory(name);
   try {
     runTool(tool, [...seriesArgs, "--output", "outputs.csv", "--listing", "listing.txt", "--report", "report.html",
                    "--monthly", "months.csv"], directory);
+    if (largestBytes) {
+      const bytes = fs.statSync(path.join(directory, "report.html")).size;
+      check(`${name}: the report is under ${largestBytes} bytes`, bytes < largestBytes, String(bytes));
+    }
     const page = await browser.newPage();
     const problems = [];
     page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
@@ -241,7 +245,8 @@ const browser = await puppeteer.launch({
          ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
 try {
-  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12);
+  const twoMegabytes = 2 * 1024 * 1024;
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
   const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
