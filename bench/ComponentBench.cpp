@@ -6,6 +6,7 @@
 
 #include "InlineHeatPump.h"
 #include "LoadedLibrary.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
@@ -25,29 +26,24 @@ struct UnitArguments {
     double inputs[2];
     double outputs[4] = {};
     double parameters[2] = {1000.0, 4.19};
-    std::int32_t info[15] = {};
+    InfoElements info = heatPumpUnit(ZODIRA_CALL_VERSION_QUERY, 1);
 
-    explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {
-        info[0] = 1;    // unit
-        info[1] = 274;  // type
-        info[2] = 2;    // inputs, parameters and derivatives as the component needs them
-        info[3] = 2;
-        info[4] = 0;
-    }
+    explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {}
 };
 
 void libraryCall(benchmark::State& state, Step step) {
     LoadedLibrary library;
     auto* type274 = EXPORT(library, TYPE274);
     UnitArguments unit(step);
-    unit.info[6] = -2;  // the host's protocol: version query, initialisation, then ordinary calls
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info);
-    unit.info[6] = -1;
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info);
-    unit.info[6] = 0;
+    // The host's protocol: version query, initialisation, then ordinary calls.
+    const zodira::InfoRecord record = named(unit.info);
+    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
+    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info));
+            type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data()));
         benchmark::ClobberMemory();
     }
 }

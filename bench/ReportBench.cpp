@@ -1,125 +1,135 @@
 // The run report against the outputs CSV, for a one-minute year (525,600 steps): writing the
-// report, with its monthly table, findings and performance map, is to cost no more than
-// writing the outputs CSV of the same steps. Both start from the computed steps and end with
-// the file renamed into place. The built-in year's report size is shown as a counter.
+// report, with its findings, monthly table and performance map, is to cost no more than
+// writing the outputs CSV of the same steps. Both sinks are fed the same computed steps and
+// end with their file renamed into place. The built-in year's report size is shown too.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
-#include <optional>
+#include <span>
+#include <vector>
 
 #include "ComponentLibrary.h"
 #include "Findings.h"
 #include "LibraryProbe.h"
 #include "MonthlyTable.h"
-#include "Outputs.h"
+#include "OutputsSink.h"
 #include "ReportSink.h"
 #include "ScratchFiles.h"
 #include "Series.h"
-#include "Simulation.h"
-#include "Summary.h"
+#include "SummarySink.h"
+#include "UnitSession.h"
 
 namespace {
 
 using namespace type274run;
+namespace heatpump = zodira::heatpump;
 
-constexpr std::size_t minutesPerYear = 525600;
+constexpr std::uint64_t minutesPerYear = 525600;
 constexpr double minutesPerHour = 60.0;
+constexpr double hoursPerDay = 24.0;
 constexpr double twoPi = 6.283185307179586;
+constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
+constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
 
 // A year of minutes with the seasons and days of the built-in year.
 Series minuteYear() {
     Series series{"one-minute year", {}};
-    series.steps.reserve(minutesPerYear);
-    for (std::size_t minute = 1; minute <= minutesPerYear; ++minute) {
+    for (std::uint64_t minute = 1; minute <= minutesPerYear; ++minute) {
         const double time = static_cast<double>(minute) / minutesPerHour;
-        const double load = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / 8760.0) +
-                            1200.0 * std::cos(twoPi * (time - 4.0) / 24.0);
-        const double entering = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / 8760.0) +
-                                0.4 * std::cos(twoPi * (time - 16.0) / 24.0);
-        series.steps.push_back({time, load, entering});
+        SeriesStep step{time, {}};
+        step.inputs[loadInput] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
+                                 1200.0 * std::cos(twoPi * (time - 4.0) / hoursPerDay);
+        step.inputs[enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
+                                           0.4 * std::cos(twoPi * (time - 16.0) / hoursPerDay);
+        series.steps.push_back(step);
     }
     return series;
 }
 
+// The steps of a series as the run computes them, kept so that each sink is fed the same.
 struct ComputedRun {
-    std::unique_ptr<bench::ScratchDirectory> scratch;
-    std::unique_ptr<ComponentLibrary> library;
-    Series series;
-    SimulationRun run;
+    std::unique_ptr<bench::ScratchDirectory> scratch = std::make_unique<bench::ScratchDirectory>();
+    std::unique_ptr<ComponentLibrary> library = std::make_unique<ComponentLibrary>(TYPE274_LIBRARY_PATH);
     UnitDeck deck;
+    RunSetting setting;
+    std::vector<StepResult> steps;
+    RunEnd end;
 };
 
-ComputedRun computed(Series series) {
-    ComputedRun computed;
-    computed.scratch = std::make_unique<bench::ScratchDirectory>();
-    computed.library = std::make_unique<ComponentLibrary>(TYPE274_LIBRARY_PATH);
-    computed.series = std::move(series);
+std::unique_ptr<ComputedRun> computed(const Series& series) {
+    auto run = std::make_unique<ComputedRun>();
     const bench::StandardErrorToFile listing("listing.txt");
-    computed.run = simulate(computed.library->exports(), computed.deck, computed.series);
-    return computed;
-}
-
-// The report of the computed run, written as type274-run writes it; its size in bytes.
-std::size_t writeReport(ComputedRun& computed, const std::filesystem::path& file) {
-    PlausibilityFindings findings;
-    MonthlyTable monthly;
-    LibraryProbe probe(computed.library->exports(), computed.deck);
-    const RunFigures figures = summarise(computed.series, computed.run, computed.deck);
-    ReportSink report(file, ReportSources{&probe, &monthly, &findings,
-                                          [&] {
-                                              return summaryFigures(computed.library->file(), computed.series,
-                                                                    computed.run, figures, findings.findings(), 0);
-                                          },
-                                          std::filesystem::path("listing.txt")});
-    const std::array<ResultSink*, 3> sinks{&findings, &monthly, &report};
-    const RunSetting setting{computed.library->file(), computed.run.protocolVersion, computed.series.description,
-                             computed.deck, computed.series.steps.size(), computed.run.startTime,
-                             computed.run.timeStep};
-    for (ResultSink* sink : sinks) sink->begin(setting);
-    const double firstEvaluated = computed.run.startTime + computed.run.timeStep * 0.5;
-    for (std::size_t row = 0; row < computed.series.steps.size(); ++row) {
-        const SeriesStep& step = computed.series.steps[row];
-        const StepOutputs& out = computed.run.outputs[row];
-        const StepResult result{row,
-                                step.time,
-                                stepLength(computed.series, row, computed.run.timeStep),
-                                !(step.time < firstEvaluated),
-                                {step.load, step.enteringTemperature},
-                                {out.partLoadRatio, out.leavingTemperature, out.capacityToPower, out.power}};
-        for (ResultSink* sink : sinks) sink->step(result);
+    UnitSession session(run->library->exports(), run->deck);
+    run->setting = {run->library->file(), session.queryVersion(), series.description, run->deck, series.steps.size()};
+    session.initialise();
+    run->setting.startTime = session.startTime();
+    run->setting.timeStep = session.timeStep();
+    const double firstEvaluated = run->setting.startTime + run->setting.timeStep * 0.5;
+    for (std::uint64_t index = 0; index < series.steps.size(); ++index) {
+        const SeriesStep& step = series.steps[index];
+        const double length = index > 0 ? step.time - series.steps[index - 1].time
+                                        : series.steps[1].time - step.time;
+        run->steps.push_back({index, step.time, length, !(step.time < firstEvaluated), step.inputs,
+                              session.step(step.time, step.inputs)});
     }
-    const RunEnd end{computed.run.warnings, computed.run.errors, 0, std::filesystem::absolute("log")};
-    for (ResultSink* sink : sinks) sink->finish(end);
-    return report.page().size();
-}
-
-ComputedRun& minuteRun() {
-    static ComputedRun run = computed(minuteYear());
+    const SessionEnd end = session.finish();
+    run->end = {end.warnings, end.errors, 0, std::filesystem::absolute("log")};
     return run;
 }
 
+void feed(const ComputedRun& run, std::span<ResultSink* const> sinks) {
+    for (ResultSink* sink : sinks) sink->begin(run.setting);
+    for (const StepResult& step : run.steps) {
+        for (ResultSink* sink : sinks) sink->step(step);
+    }
+    for (ResultSink* sink : sinks) sink->finish(run.end);
+}
+
+// Writes the report of the run as type274-run does; returns its size in bytes.
+std::uint64_t writeReport(const ComputedRun& run, const std::filesystem::path& file) {
+    PlausibilityFindings findings;
+    MonthlyTable monthly;
+    LibraryProbe probe(run.library->exports(), run.deck);
+    std::FILE* discarded = std::fopen("summary.txt", "w");
+    SummarySink summary(discarded, {"outputs.csv", "listing.txt", std::nullopt, std::nullopt},
+                        std::chrono::steady_clock::now(), findings);
+    ReportSink report(file, ReportSources{&probe, &monthly, &findings,
+                                          [&summary](const RunEnd& end) { return summary.figures(end); },
+                                          std::filesystem::path("listing.txt")});
+    const std::array<ResultSink*, 4> sinks{&findings, &monthly, &report, &summary};
+    feed(run, sinks);
+    std::fclose(discarded);
+    return report.bytesWritten();
+}
+
+const ComputedRun& minuteRun() {
+    static const std::unique_ptr<ComputedRun> run = computed(minuteYear());
+    return *run;
+}
+
 void outputsCsvOfMinuteYear(benchmark::State& state) {
-    ComputedRun& computed = minuteRun();
+    const ComputedRun& run = minuteRun();
     for (auto _ : state) {
-        PendingOutputFile file("outputs.csv");
-        file.commit(outputsCsv(computed.series, computed.run));
+        OutputsSink outputs(std::filesystem::path("outputs.csv"));
+        const std::array<ResultSink*, 1> sinks{&outputs};
+        feed(run, sinks);
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("outputs.csv"));
 }
 
 void reportOfMinuteYear(benchmark::State& state) {
-    ComputedRun& computed = minuteRun();
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = writeReport(computed, "report.html");
+    const ComputedRun& run = minuteRun();
+    std::uint64_t bytes = 0;
+    for (auto _ : state) bytes = writeReport(run, "report.html");
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void reportOfBuiltInYear(benchmark::State& state) {
-    static ComputedRun computedYear = computed(builtInYear());
-    std::size_t bytes = 0;
-    for (auto _ : state) bytes = writeReport(computedYear, "year-report.html");
+    static const std::unique_ptr<ComputedRun> run = computed(builtInYear());
+    std::uint64_t bytes = 0;
+    for (auto _ : state) bytes = writeReport(*run, "year-report.html");
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 

@@ -3,7 +3,7 @@
 // storage array state, and routine names of any length. Properties: each call reports exactly
 // the messages its option calls for, as blocks of the right code, severity, unit and type (the
 // link checker's texts in full, with names cut to 12 characters and their leading blanks moved
-// away); the type checker writes no element of INFO but the 10th, books the request at the next
+// away); the type checker writes no element of INFO but the storage request, books the request at the next
 // free spot, and the next free spot only grows; no argument is read that the option does not
 // use; every line written is checked as the reporter must write it.
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "ProtocolRecord.h"
 #include "ReporterModel.h"
 #include "ZodiraData.h"
 #include "type274.h"
@@ -38,46 +39,54 @@ std::int32_t consumeCount(FuzzedDataProvider& input) {
 
 void checkType(FuzzedDataProvider& input) {
     std::int32_t option = input.ConsumeBool() ? input.ConsumeIntegralInRange(-9, 9) : fuzzing::consumeNumber(input);
-    std::unique_ptr<std::int32_t[]> info(new std::int32_t[15]);
-    for (int element = 0; element < 15; ++element) info[element] = fuzzing::consumeNumber(input);
-    for (int element = 2; element < 5; ++element) info[element] = consumeCount(input);
-    info[9] = input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 6) : fuzzing::consumeNumber(input);
+    std::unique_ptr<std::int32_t[]> elements(new std::int32_t[ZODIRA_INFO_LENGTH]);
+    const zodira::InfoRecord info(elements.get());
+    for (int element = 0; element < ZODIRA_INFO_LENGTH; ++element) elements[element] = fuzzing::consumeNumber(input);
+    constexpr ZodiraInfoElement deckCounts[] = {ZODIRA_INFO_INPUTS, ZODIRA_INFO_PARAMETERS, ZODIRA_INFO_DERIVATIVES};
+    for (ZodiraInfoElement count : deckCounts) info[count] = consumeCount(input);
+    info[ZODIRA_INFO_STORAGE_SPOTS] =
+        input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 6) : fuzzing::consumeNumber(input);
     const std::int32_t counts[] = {consumeCount(input), consumeCount(input), consumeCount(input)};
-    std::int32_t before[15];
-    std::copy(info.get(), info.get() + 15, before);
+    InfoElements before;
+    std::copy(elements.get(), elements.get() + ZODIRA_INFO_LENGTH, before.begin());
+    const zodira::InfoRecord was = named(before);
+    const std::int32_t unitNo = was[ZODIRA_INFO_UNIT_NUMBER];
+    const std::int32_t typeNo = was[ZODIRA_INFO_TYPE_NUMBER];
+    const std::int32_t requestedSpots = was[ZODIRA_INFO_STORAGE_SPOTS];
     const std::int32_t nextBefore = zodira::S_ARRAY_NEXT;
 
     model.beforeCall();
     const std::int64_t action = option < 0 ? -std::int64_t{option} : option;
     bool booked = false;
     if (action >= 2 && action <= 6) {
-        model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+        model.expectReport(103, std::nullopt, "FATAL", unitNo, typeNo);
     } else if (action == 8) {
-        model.expectReport(105, "TYPE " + decimal(info[1]), "FATAL", -1, info[1]);
+        model.expectReport(105, "TYPE " + decimal(typeNo), "FATAL", -1, typeNo);
     } else if (action != 7) {
         for (int count = 0; count < 3; ++count) {
-            if (counts[count] >= 0 && counts[count] != info[2 + count]) {
-                model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+            if (counts[count] >= 0 && counts[count] != was[deckCounts[count]]) {
+                model.expectReport(103, std::nullopt, "FATAL", unitNo, typeNo);
             }
         }
-        booked = info[9] > 0;
+        booked = requestedSpots > 0;
         if (booked) {
-            model.expectReport(-1, std::nullopt, "Notice", info[0], info[1]);
-            if (std::int64_t{nextBefore} + info[9] > std::int64_t{zodira::S_ARRAY_SIZE} + 1) {
-                model.expectReport(103, std::nullopt, "FATAL", info[0], info[1]);
+            model.expectReport(-1, std::nullopt, "Notice", unitNo, typeNo);
+            if (std::int64_t{nextBefore} + requestedSpots > std::int64_t{zodira::S_ARRAY_SIZE} + 1) {
+                model.expectReport(103, std::nullopt, "FATAL", unitNo, typeNo);
             }
         }
     }
 
-    TYPECK(&option, info.get(), &counts[0], &counts[1], &counts[2]);
+    TYPECK(&option, elements.get(), &counts[0], &counts[1], &counts[2]);
     model.afterCall("TYPECK");
 
-    for (int element = 0; element < 15; ++element) {
-        const std::int32_t expected = booked && element == 9 ? nextBefore : before[element];
-        FUZZ_EXPECT(info[element] == expected, "TYPECK option %d left INFO(%d) = %d, expected %d", option, element + 1,
-                    info[element], expected);
+    InfoElements expected = before;
+    if (booked) named(expected)[ZODIRA_INFO_STORAGE_SPOTS] = nextBefore;
+    for (int element = 0; element < ZODIRA_INFO_LENGTH; ++element) {
+        FUZZ_EXPECT(elements[element] == expected[element], "TYPECK option %d left element %d of INFO at %d, expected %d",
+                    option, element + 1, elements[element], expected[element]);
     }
-    const std::int64_t advanced = std::int64_t{nextBefore} + (booked ? before[9] : 0);
+    const std::int64_t advanced = std::int64_t{nextBefore} + (booked ? requestedSpots : 0);
     FUZZ_EXPECT(zodira::S_ARRAY_NEXT >= nextBefore, "the next free storage spot went back from %d to %d", nextBefore,
                 zodira::S_ARRAY_NEXT);
     FUZZ_EXPECT(advanced > INT32_MAX || zodira::S_ARRAY_NEXT == advanced,

@@ -1,9 +1,9 @@
 // TYPE274 through its export, over many calls: any INFO record (version queries, initialisation
 // calls, skipped and ordinary calls), any time, inputs and parameters, NaN, infinities,
 // subnormals and signed zeros among them, and any start time and time step in the store.
-// Properties: every call returns 1; the version query writes 16 in INFO(12) and nothing else; a
-// skipped call writes nothing; initialisation writes INFO(6), INFO(9) and INFO(10) and reports
-// each wrong count as the type checker must; an ordinary call writes no INFO element, zero
+// Properties: every call returns 1; the version query writes the protocol version and nothing
+// else; a skipped call writes nothing; initialisation writes the number of outputs, the mark of
+// initialisation and the storage request, and reports each wrong count as the type checker must; an ordinary call writes no INFO element, zero
 // outputs before the start time plus half a step and otherwise the outputs of the fits, bit for
 // bit; arguments 4 and 5 are never read, and no array is read or written past its elements.
 #include <array>
@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "FuzzSupport.h"
+#include "ProtocolRecord.h"
 #include "ReferenceHeatPump.h"
 #include "ReporterModel.h"
 #include "ZodiraData.h"
@@ -55,16 +56,18 @@ std::array<double, 4> performance(double load, double entering, double parameter
 }
 
 void call(FuzzedDataProvider& input) {
-    std::unique_ptr<std::int32_t[]> info(new std::int32_t[15]);
-    for (int element = 0; element < 15; ++element) info[element] = fuzzing::consumeNumber(input);
-    info[6] = input.ConsumeBool() ? input.ConsumeIntegralInRange(-3, 1) : info[6];
-    info[7] = input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 0) : info[7];
-    info[12] = input.ConsumeBool() ? input.ConsumeIntegralInRange(-1, 1) : info[12];
-    for (int element = 2; element < 5; ++element) {
-        if (input.ConsumeBool()) info[element] = input.ConsumeIntegralInRange(-1, 3);
+    std::unique_ptr<std::int32_t[]> elements(new std::int32_t[ZODIRA_INFO_LENGTH]);
+    const zodira::InfoRecord info(elements.get());
+    for (int element = 0; element < ZODIRA_INFO_LENGTH; ++element) elements[element] = fuzzing::consumeNumber(input);
+    if (input.ConsumeBool()) info[ZODIRA_INFO_CALL_KIND] = input.ConsumeIntegralInRange(-3, 1);
+    if (input.ConsumeBool()) info[ZODIRA_INFO_ITERATION] = input.ConsumeIntegralInRange(-2, 0);
+    if (input.ConsumeBool()) info[ZODIRA_INFO_SKIP_WHEN_POSITIVE] = input.ConsumeIntegralInRange(-1, 1);
+    for (ZodiraInfoElement count : {ZODIRA_INFO_INPUTS, ZODIRA_INFO_PARAMETERS, ZODIRA_INFO_DERIVATIVES}) {
+        if (input.ConsumeBool()) info[count] = input.ConsumeIntegralInRange(-1, 3);
     }
-    std::int32_t before[15];
-    std::copy(info.get(), info.get() + 15, before);
+    InfoElements before;
+    std::copy(elements.get(), elements.get() + ZODIRA_INFO_LENGTH, before.begin());
+    const zodira::InfoRecord was = named(before);
 
     const std::unique_ptr<double> time(new double(consumeValue(input)));
     std::unique_ptr<double[]> inputs(new double[2]{consumeValue(input), consumeValue(input)});
@@ -74,21 +77,26 @@ void call(FuzzedDataProvider& input) {
     const fuzzing::NoElements derivatives;
 
     model.beforeCall();
-    std::int32_t expectedInfo[15];
-    std::copy(before, before + 15, expectedInfo);
+    InfoElements expectedInfo = before;
+    const zodira::InfoRecord expected = named(expectedInfo);
     std::array<double, 4> expectedOutputs = {unwritten, unwritten, unwritten, unwritten};
     // A version query answers even on a call marked to be skipped; a skipped call writes nothing.
-    const bool versionQuery = before[6] == -2;
-    const bool skipped = !versionQuery && (before[7] == -1 || before[12] > 0);
+    const bool versionQuery = was[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_VERSION_QUERY;
+    const bool skipped =
+        !versionQuery && (was[ZODIRA_INFO_ITERATION] == ZODIRA_SKIP_CALL || was[ZODIRA_INFO_SKIP_WHEN_POSITIVE] > 0);
     if (versionQuery) {
-        expectedInfo[11] = 16;
-    } else if (!skipped && before[6] == -1) {
-        expectedInfo[5] = 4;
-        expectedInfo[8] = 1;
-        expectedInfo[9] = 0;
-        const std::int32_t required[] = {2, 2, 0};
-        for (int count = 0; count < 3; ++count) {
-            if (required[count] != before[2 + count]) model.expectReport(103, std::nullopt, "FATAL", before[0], before[1]);
+        expected[ZODIRA_INFO_PROTOCOL_VERSION] = ZODIRA_PROTOCOL_VERSION;
+    } else if (!skipped && was[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_INITIALISATION) {
+        expected[ZODIRA_INFO_OUTPUTS] = 4;
+        expected[ZODIRA_INFO_SET_ON_INITIALISATION] = 1;
+        expected[ZODIRA_INFO_STORAGE_SPOTS] = 0;
+        const std::pair<ZodiraInfoElement, std::int32_t> required[] = {
+            {ZODIRA_INFO_INPUTS, 2}, {ZODIRA_INFO_PARAMETERS, 2}, {ZODIRA_INFO_DERIVATIVES, 0}};
+        for (const auto& [element, count] : required) {
+            if (count != was[element]) {
+                model.expectReport(103, std::nullopt, "FATAL", was[ZODIRA_INFO_UNIT_NUMBER],
+                                   was[ZODIRA_INFO_TYPE_NUMBER]);
+            }
         }
     } else if (!skipped) {
         const bool firstStep = *time < zodira::START_TIME + zodira::TIME_STEP * 0.5;
@@ -97,13 +105,14 @@ void call(FuzzedDataProvider& input) {
     }
 
     const int32_t returned = TYPE274(time.get(), inputs.get(), outputs.get(), states.address(), derivatives.address(),
-                                     parameters.get(), info.get());
+                                     parameters.get(), elements.get());
     model.afterCall("TYPE274");
 
     FUZZ_EXPECT(returned == 1, "TYPE274 returned %d", returned);
-    for (int element = 0; element < 15; ++element) {
-        FUZZ_EXPECT(info[element] == expectedInfo[element], "TYPE274 with INFO(7) = %d left INFO(%d) = %d, expected %d",
-                    before[6], element + 1, info[element], expectedInfo[element]);
+    for (int element = 0; element < ZODIRA_INFO_LENGTH; ++element) {
+        FUZZ_EXPECT(elements[element] == expectedInfo[element],
+                    "TYPE274 on a call of kind %d left element %d of INFO at %d, expected %d",
+                    was[ZODIRA_INFO_CALL_KIND], element + 1, elements[element], expectedInfo[element]);
     }
     for (int output = 0; output < 4; ++output) {
         FUZZ_EXPECT(sameBits(outputs[output], expectedOutputs[output]),

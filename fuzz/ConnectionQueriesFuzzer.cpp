@@ -55,7 +55,7 @@ Edits layOut(FuzzedDataProvider& input) {
         if (input.ConsumeBool()) {
             IOUTPT(unit) = input.ConsumeBool() ? input.ConsumeIntegralInRange(1, nMaxOutputs) : fuzzing::consumeNumber(input);
         }
-        if (input.ConsumeBool()) INFO(2, unit) = fuzzing::consumeNumber(input);
+        if (input.ConsumeBool()) INFO(ZODIRA_INFO_TYPE_NUMBER, unit) = fuzzing::consumeNumber(input);
 
         const std::int32_t slot = inputSlotNear(input);
         edits.slots[i] = slot;
@@ -80,7 +80,7 @@ void restore(const Edits& edits) {
     for (std::size_t i = 0; i < edits.units.size(); ++i) {
         INP(edits.units[i]) = 1;
         IOUTPT(edits.units[i]) = 1;
-        INFO(2, edits.units[i]) = 0;
+        INFO(ZODIRA_INFO_TYPE_NUMBER, edits.units[i]) = 0;
         for (Connections* table : {&INCON, &INCON_ORIG}) {
             (*table)(edits.slots[i], 1) = 0;
             (*table)(edits.slots[i], 2) = 0;
@@ -144,7 +144,7 @@ void ask(const Twin& twin, std::int32_t unit, std::int32_t input, FuzzedDataProv
     const Feed feed = feedOf(twin.table, unit, input);
     const std::int32_t answers[] = {twin.unitNumber(&unit, &input), twin.outputNumber(&unit, &input),
                                     twin.typeNumber(&unit, &input)};
-    const std::int32_t type = feed.unit >= 1 && feed.unit <= nMaxUnits ? INFO(2, feed.unit) : 0;
+    const std::int32_t type = feed.unit >= 1 && feed.unit <= nMaxUnits ? INFO(ZODIRA_INFO_TYPE_NUMBER, feed.unit) : 0;
     const std::int32_t expected[] = {feed.unit, feed.output, type};
     const char* names[] = {"GETCONNECTEDUNITNUMBER", "GETCONNECTEDOUTPUTNUMBER", "GETCONNECTEDTYPENUMBER"};
     for (std::size_t i = 0; i < 3; ++i) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "type274.h"
+
 namespace fuzzing {
 
 namespace {
@@ -104,7 +106,8 @@ CallerText consumeCallerText(FuzzedDataProvider& input, std::size_t maxLength) {
 
 std::int32_t consumeNumber(FuzzedDataProvider& input) {
     static constexpr std::int32_t limits[] = {
-        INT32_MIN, INT32_MIN + 1, -100000, -99999, -10000, -1001, -1000, -999, -500, -400, -2, -1, 0, 1, 2,
+        INT32_MIN, INT32_MIN + 1, -100000, -99999, -10000, -1001, ZODIRA_MESSAGES_HEADERS, -999,
+        ZODIRA_MESSAGES_ENDED_NORMALLY, ZODIRA_MESSAGES_ENDED_WITH_ERRORS, -2, -1, 0, 1, 2,
         3, 4, 5, 6, 7, 8, 9, 10, 99, 100, 101, 250, 251, 299, 300, 301, 449, 450, 451, 452, 999, 1000, 1001,
         2999, 3000, 3001, 9999, 10000, 10001, 99999, 100000, INT32_MAX - 1, INT32_MAX,
     };

@@ -120,7 +120,9 @@ std::int32_t consumeCode(FuzzedDataProvider& input) {
     switch (input.ConsumeIntegralInRange(0, 4)) {
         case 0: return input.ConsumeIntegralInRange(2, 999);
         case 1: return input.PickValueInArray({-1, 0, 1, 1000, 1001, 450, 451, 103});
-        case 2: return input.PickValueInArray({-1000, -500, -400});
+        case 2:
+            return input.PickValueInArray<std::int32_t>(
+                {ZODIRA_MESSAGES_HEADERS, ZODIRA_MESSAGES_ENDED_NORMALLY, ZODIRA_MESSAGES_ENDED_WITH_ERRORS});
         default: return fuzzing::consumeNumber(input);
     }
 }
@@ -130,11 +132,11 @@ void report(std::int32_t code, const fuzzing::CallerText& message, const fuzzing
     model.beforeCall();
     bool mustAbort = false;
     std::string release;
-    if (code == -1000) {
+    if (code == ZODIRA_MESSAGES_HEADERS) {
         release = std::string(zodira::ZODIRA_RELEASE.view());
         if (iniContent) release = releaseFrom(*iniContent, release);
         model.expectHeader(release);
-    } else if (code == -500 || code == -400) {
+    } else if (code == ZODIRA_MESSAGES_ENDED_NORMALLY || code == ZODIRA_MESSAGES_ENDED_WITH_ERRORS) {
         model.expectSummary(code);
     } else {
         mustAbort = model.expectReport(code, message.visible(), severity.visible(), unitNo, typeNo);
@@ -144,11 +146,11 @@ void report(std::int32_t code, const fuzzing::CallerText& message, const fuzzing
         MESSAGES(&code, message.address(), severity.address(), &unitNo, &typeNo, message.length(), severity.length());
     } catch (const zodira::SimulationAborted& abort) {
         aborted = true;
-        FUZZ_EXPECT(abort.code() == 0xC0000025u, "the abort carries the code 0x%x", abort.code());
+        FUZZ_EXPECT(abort.code() == zodira::simulationAbortCode, "the abort carries the code 0x%x", abort.code());
     }
     FUZZ_EXPECT(aborted == mustAbort, "MESSAGES with severity \"%.*s\" %s", static_cast<int>(severity.visible().size()),
                 severity.visible().data(), aborted ? "raised the abort" : "did not raise the abort");
-    if (code == -1000) {
+    if (code == ZODIRA_MESSAGES_HEADERS) {
         FUZZ_EXPECT(zodira::ZODIRA_RELEASE.view() == release, "the release is \"%.*s\", the ini file gives \"%s\"",
                     static_cast<int>(zodira::ZODIRA_RELEASE.view().size()), zodira::ZODIRA_RELEASE.view().data(),
                     release.c_str());

@@ -43,8 +43,8 @@ std::string originLine(std::string_view prefix, std::int32_t number) {
     return number > 0 ? line(prefix, rightJustified(number, 5)) : line(prefix, "Not applicable or not available");
 }
 
-// The current simulation time in sixteen characters with six decimals, or nothing when its
-// form is the implementer's (not a finite number).
+// The current simulation time in sixteen characters with six decimals, or nothing when it is
+// not a finite number, whose form the checks leave open.
 std::optional<std::string> timeField() {
     const double time = zodira::SIMULATION_TIME;
     if (!std::isfinite(time)) return std::nullopt;
@@ -219,7 +219,7 @@ void ReporterModel::expectHeader(std::string_view release) {
 
 void ReporterModel::expectSummary(std::int32_t errorCode) {
     log_.push_back({});
-    log_.push_back({errorCode == -500 ? "*** End of the simulation" : "*** Simulation stopped with errors"});
+    log_.push_back({errorCode == ZODIRA_MESSAGES_ENDED_NORMALLY ? "*** End of the simulation" : "*** Simulation stopped with errors"});
     log_.push_back({"    Total Notices         : " + rightJustified(notices_, 9)});
     log_.push_back({"    Total Warnings        : " + rightJustified(warnings_, 9)});
     log_.push_back({"    Total Fatal Errors    : " + rightJustified(errors_, 9)});

@@ -30,14 +30,14 @@ public:
     // opened the log and recorded its unit, and any other call left both alone.
     void afterCall(const char* call);
 
-    // The block or blocks of one report (codes other than -1000, -500 and -400), with the
+    // The block or blocks of one report (codes other than the special ZODIRA_MESSAGES_ ones), with the
     // message as the library may read it, or nothing when only its prefix is known. Returns
     // whether the report ends the simulation.
     bool expectReport(std::int32_t errorCode, std::optional<std::string_view> message, std::string_view severity,
                       std::int32_t unitNo, std::int32_t typeNo);
     // The ten header lines in both files, with the release the header must show.
     void expectHeader(std::string_view release);
-    // The closing summary in the log file: -500 when the simulation ended normally, else -400.
+    // The closing summary in the log file, of a normal end or of a simulation stopped with errors.
     void expectSummary(std::int32_t errorCode);
 
 private:

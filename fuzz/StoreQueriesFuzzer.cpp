@@ -151,15 +151,15 @@ void checkScalarQueries() {
     }
 }
 
-// INFO(8) of a unit, where the iteration number comes from; any unit outside 1 to 1000 answers -1.
+// The iteration element of a unit's stored record; any unit outside 1 to 1000 answers -1.
 void askIterationNumber(FuzzedDataProvider& input) {
     const std::int32_t unit = fuzzing::consumeNumber(input);
-    const bool stored = decltype(INFO)::inRange(8, unit);
-    if (stored) INFO(8, unit) = input.ConsumeIntegral<std::int32_t>();
-    const std::int32_t expected = stored ? INFO(8, unit) : -1;
+    const bool stored = decltype(INFO)::inRange(ZODIRA_INFO_ITERATION, unit);
+    if (stored) INFO(ZODIRA_INFO_ITERATION, unit) = input.ConsumeIntegral<std::int32_t>();
+    const std::int32_t expected = stored ? INFO(ZODIRA_INFO_ITERATION, unit) : -1;
     FUZZ_EXPECT(ZODIRAFUNCTIONS_mp_GETITERATIONNUMBER(&unit) == expected, "GETITERATIONNUMBER(%d) answered %d, expected %d",
                 unit, ZODIRAFUNCTIONS_mp_GETITERATIONNUMBER(&unit), expected);
-    if (stored) INFO(8, unit) = 0;
+    if (stored) INFO(ZODIRA_INFO_ITERATION, unit) = 0;
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
-// What the tool needs of the operating system beyond the C++ library.
+// What the tool needs of the operating system beyond the C++ library. One POSIX and one
+// Windows implementation (HostPlatformPosix.cpp, HostPlatformWindows.cpp); the rest of the
+// tool is the same on both.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,24 @@ namespace type274run {
 
 std::filesystem::path executableDirectory();
 
+// Sets up what the tool does when it is ended from outside (SIGINT, SIGTERM and SIGHUP, or
+// a console's Ctrl+C) or, on Windows, by a structured exception nothing handles: it removes
+// the files registered with RemovedOnAbnormalEnd and exits with 128 + the signal's number,
+// or with simulationEnded after the library's "Stop" exception.
+void prepareForAbnormalEnd();
+
+// A file that an abnormal end removes while this object lives: a temporary output, a lock.
+class RemovedOnAbnormalEnd {
+public:
+    explicit RemovedOnAbnormalEnd(const std::filesystem::path& file);
+    RemovedOnAbnormalEnd(const RemovedOnAbnormalEnd&) = delete;
+    RemovedOnAbnormalEnd& operator=(const RemovedOnAbnormalEnd&) = delete;
+    ~RemovedOnAbnormalEnd();
+
+private:
+    int slot_;
+};
+
 // Connects the process's standard error, where the library writes its listing, to the file
 // for the rest of the run. Throws RunError with fileError when the file cannot be created.
 void connectStandardErrorTo(const std::filesystem::path& file);
@@ -18,14 +38,33 @@ void connectStandardErrorTo(const std::filesystem::path& file);
 // connectStandardErrorTo has moved the listing to a file.
 std::FILE* userErrors();
 
-#if defined(_WIN32)
-std::string systemErrorText(std::uint32_t code);
+// Standard input read as bytes, with no translation of line endings.
+std::FILE* standardInputBytes();
+// A file opened for reading its bytes, or for writing text in the platform's line endings;
+// null with errno set on failure.
+std::FILE* openForReading(const std::filesystem::path& file);
+std::FILE* openForWriting(const std::filesystem::path& file);
 
-// A structured exception that nothing handles, such as the one with which the library ends
-// the simulation after a "Stop" message, is told to the user and ends the process with the
-// status simulationEnded instead of a crash report. (Natively the library's abort is a C++
-// exception, which the tool catches.)
-void reportUnhandledExceptions();
-#endif
+// The component library, loaded as the host loads it. Null on failure, with the system's
+// reason in `reason`.
+void* loadLibrary(const std::filesystem::path& file, std::string& reason);
+void* findExport(void* library, const char* name);
+void unloadLibrary(void* library);
+
+// An exclusive lock held through a lock file for the life of the object; the file is
+// removed when the lock is let go.
+class FileLock {
+public:
+    enum class Outcome { locked, heldByAnother, failed };
+    // Tries once, without waiting; `reason` tells why it failed.
+    FileLock(const std::filesystem::path& file, Outcome& outcome, std::string& reason);
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+private:
+    std::filesystem::path file_;
+    std::intptr_t handle_;
+};
 
 }  // namespace type274run

@@ -36,7 +36,8 @@ std::size_t utf8SequenceLength(std::string_view text) {
 
 void appendJsonNumber(std::string& out, double value) {
     if (std::isfinite(value)) {
-        appendRoundTrip(out, value);
+        char digits[longestRoundTrip];
+        out.append(digits, appendRoundTrip(digits, value));
     } else {
         out += "null";
     }

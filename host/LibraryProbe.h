@@ -2,20 +2,18 @@
 // series: the points of the report's performance map.
 #pragma once
 
-#include "ComponentLibrary.h"
 #include "ReportSink.h"
+#include "UnitSession.h"
 
 namespace type274run {
 
 class LibraryProbe : public UnitProbe {
 public:
-    LibraryProbe(const ComponentExports& library, const UnitDeck& deck) : library_(library), deck_(deck) {}
-    std::array<double, zodira::heatpump::outputs.size()> outputsAt(
-        double time, const std::array<double, zodira::heatpump::inputs.size()>& inputs) override;
+    LibraryProbe(const ComponentExports& library, const UnitDeck& deck) : session_(library, deck) {}
+    UnitOutputs outputsAt(double time, const UnitInputs& inputs) override { return session_.step(time, inputs); }
 
 private:
-    const ComponentExports& library_;
-    UnitDeck deck_;
+    UnitSession session_;
 };
 
 }  // namespace type274run

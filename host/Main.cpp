@@ -1,13 +1,12 @@
 // type274-run: runs one heat pump unit of type 274 through the component library, as the
 // simulation host does, on the built-in year or on a user's time series.
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
-#include <iostream>
-#include <iterator>
+#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,91 +16,64 @@
 #include "LibraryProbe.h"
 #include "MonthlyTable.h"
 #include "Options.h"
-#include "Outputs.h"
+#include "OutputsSink.h"
 #include "ReportSink.h"
 #include "RunError.h"
+#include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
-#include "Summary.h"
+#include "SummarySink.h"
+#include "UnitSession.h"
 
 namespace type274run {
 
 namespace {
 
+constexpr std::string_view toolName = "type274-run";
+
 Series readInput(const std::optional<std::string>& input) {
     if (!input) return builtInYear();
-    if (*input == standardStreamName) {
-        const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-        return parseSeries(text, "standard input");
-    }
+    if (*input == standardStreamName) return readSeries(standardInputBytes(), "standard input");
     if (std::error_code ignored; std::filesystem::is_directory(*input, ignored)) {
         throw RunError(inputError, "cannot read the series file '" + *input + "': it is a directory");
     }
-    std::ifstream in(*input, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) throw RunError(inputError, "cannot read the series file '" + *input + "'");
-    return parseSeries(text.str(), *input);
+    std::FILE* file = openForReading(*input);
+    if (file == nullptr) {
+        throw RunError(inputError, "cannot read the series file '" + *input + "': " + std::strerror(errno));
+    }
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closed(file, std::fclose);
+    return readSeries(file, *input);
 }
 
 std::string displayed(const std::filesystem::path& path) { return std::filesystem::absolute(path).string(); }
 
-constexpr std::string_view logFileName = "log";
-
-bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code failed;
-    if (std::filesystem::exists(a, failed) && std::filesystem::exists(b, failed)) {
-        const bool same = std::filesystem::equivalent(a, b, failed);
-        if (!failed) return same;
-    }
-    const auto resolved = [](const std::filesystem::path& path) {
-        std::error_code ignored;
-        return std::filesystem::weakly_canonical(std::filesystem::absolute(path), ignored);
-    };
-    return resolved(a) == resolved(b);
+std::filesystem::path libraryFile(const Options& options) {
+    return options.library ? std::filesystem::path(*options.library) : defaultLibraryFile();
 }
 
-// The report and the monthly table may not overwrite another file of the run, nor each other:
-// refused before anything is written.
-void refuseSharedFiles(const Options& options) {
-    std::vector<std::pair<std::string_view, std::filesystem::path>> files;
-    if (options.input && *options.input != standardStreamName) files.emplace_back("series file", *options.input);
-    if (options.output != standardStreamName) files.emplace_back("output file", options.output);
-    if (options.listing) files.emplace_back("listing", *options.listing);
-    files.emplace_back("log", std::string(logFileName));
-    const std::size_t othersCount = files.size();
-    if (options.report) files.emplace_back("report", *options.report);
-    if (options.monthly) files.emplace_back("monthly table", *options.monthly);
-    for (std::size_t own = othersCount; own < files.size(); ++own) {
-        for (std::size_t other = 0; other < own; ++other) {
-            if (!sameFile(files[own].second, files[other].second)) continue;
-            throw RunError(fileError, "the " + std::string(files[own].first) + " '" + files[own].second.string() +
-                                          "' is the same file as the " + std::string(files[other].first) + " '" +
-                                          files[other].second.string() + "'");
-        }
+// The files of the run, none of which may be another of them.
+std::vector<RunFile> runFiles(const Options& options, bool outputsToStandardOutput) {
+    std::vector<RunFile> files;
+    if (options.input && *options.input != standardStreamName) files.push_back({"the series file", *options.input});
+    if (!outputsToStandardOutput) {
+        files.push_back({"the output file", options.output});
+        files.push_back({"the output's temporary file", PendingOutputFile::temporaryFor(options.output)});
     }
+    if (options.listing) files.push_back({"the listing file", *options.listing});
+    if (options.report) {
+        files.push_back({"the report file", *options.report});
+        files.push_back({"the report's temporary file", PendingOutputFile::temporaryFor(*options.report)});
+    }
+    if (options.monthly) {
+        files.push_back({"the monthly table file", *options.monthly});
+        files.push_back({"the monthly table's temporary file", PendingOutputFile::temporaryFor(*options.monthly)});
+    }
+    files.push_back({"the library's log file", libraryLogFile()});
+    files.push_back({"the log's lock file", LogLock::file()});
+    return files;
 }
 
-// Feeds the computed steps to the sinks, as the run made them.
-void feed(const std::vector<ResultSink*>& sinks, const RunSetting& setting, const Series& series,
-          const SimulationRun& simulation, const RunEnd& end) {
-    for (ResultSink* sink : sinks) sink->begin(setting);
-    const double firstEvaluatedTime = simulation.startTime + simulation.timeStep * 0.5;
-    for (std::size_t row = 0; row < series.steps.size(); ++row) {
-        const SeriesStep& step = series.steps[row];
-        const StepOutputs& out = simulation.outputs[row];
-        const StepResult result{row,
-                                step.time,
-                                stepLength(series, row, simulation.timeStep),
-                                !(step.time < firstEvaluatedTime),
-                                {step.load, step.enteringTemperature},
-                                {out.partLoadRatio, out.leavingTemperature, out.capacityToPower, out.power}};
-        for (ResultSink* sink : sinks) sink->step(result);
-    }
-    for (ResultSink* sink : sinks) sink->finish(end);
-}
-
-int run(const Options& options) {
+ExitStatus run(const Options& options) {
     const auto started = std::chrono::steady_clock::now();
     if (options.workdir) {
         std::error_code failed;
@@ -111,71 +83,66 @@ int run(const Options& options) {
                                           "': " + failed.message());
         }
     }
-    refuseSharedFiles(options);
-    const Series series = readInput(options.input);
-    const ComponentLibrary library(options.library ? std::filesystem::path(*options.library) : defaultLibraryFile());
-
     const bool outputsToStandardOutput = options.output == standardStreamName;
-    std::optional<PendingOutputFile> outputFile;
-    if (!outputsToStandardOutput) outputFile.emplace(options.output);
-    Destinations destinations{outputsToStandardOutput ? "standard output" : outputFile->destination().string(),
-                              "standard error", displayed(std::string(logFileName)), std::nullopt, std::nullopt};
-    const UnitDeck deck{options.unit, options.inputs, options.parameters, options.derivatives,
-                        {options.flowRate, options.specificHeat}};
-    PlausibilityFindings findings;
-    MonthlyTable monthly;
-    std::vector<ResultSink*> sinks{&findings, &monthly};
-    std::optional<MonthlyCsvSink> monthlyFile;
-    if (options.monthly) {
-        monthlyFile.emplace(*options.monthly, monthly);
-        sinks.push_back(&*monthlyFile);
-        destinations.monthly = displayed(*options.monthly);
-    }
-    // The run's figures, known once every step has been fed to the sinks; the report asks
-    // for them when it is told that the run has ended.
-    std::optional<SimulationRun> simulation;
-    std::optional<RunFigures> figures;
-    std::optional<long> notices;
-    const auto figuresOfRun = [&] {
-        return summaryFigures(library.file(), series, *simulation, *figures, findings.findings(), notices);
-    };
-    LibraryProbe probe(library.exports(), deck);
-    std::optional<ReportSink> report;
-    if (options.report) {
-        const auto listingFile =
-            options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
-        report.emplace(*options.report, ReportSources{&probe, &monthly, &findings, figuresOfRun, listingFile});
-        sinks.push_back(&*report);
-        destinations.report = displayed(*options.report);
-    }
+    refuseSharedFiles(runFiles(options, outputsToStandardOutput));
+    const LogLock lock;
+
+    const Series series = readInput(options.input);
+    const ComponentLibrary library(libraryFile(options));
+
+    // The products of the run, each one sink; the summary comes last, as it names where the
+    // others went.
+    std::vector<std::unique_ptr<ResultSink>> sinks;
+    auto outputs = std::make_unique<OutputsSink>(
+        outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
+    Destinations destinations{outputs->destination(), "standard error", std::nullopt, std::nullopt};
+    sinks.push_back(std::move(outputs));
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
-
-    simulation = simulate(library.exports(), deck, series);
-
-    const std::string outputs = outputsCsv(series, *simulation);
-    if (outputFile) {
-        outputFile->commit(outputs);
-    } else {
-        std::fwrite(outputs.data(), 1, outputs.size(), stdout);
-        std::fflush(stdout);
+    // The findings and the monthly table gather figures for the summary, the report and the
+    // monthly CSV, which are told the run's end after them.
+    auto findings = std::make_unique<PlausibilityFindings>();
+    auto monthly = std::make_unique<MonthlyTable>();
+    const PlausibilityFindings& foundInRun = *findings;
+    const MonthlyTable& months = *monthly;
+    sinks.push_back(std::move(findings));
+    sinks.push_back(std::move(monthly));
+    if (options.monthly) {
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, months));
+        destinations.monthly = displayed(*options.monthly);
     }
-
-    notices = noticesInLog(std::string(logFileName));
-    figures = summarise(series, *simulation, deck);
-    const RunSetting setting{library.file(), simulation->protocolVersion, series.description, deck,
-                             series.steps.size(), simulation->startTime, simulation->timeStep};
-    const RunEnd end{simulation->warnings, simulation->errors, notices,
-                     std::filesystem::absolute(std::string(logFileName))};
-    feed(sinks, setting, series, *simulation, end);
-    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
-    const std::string summary = summaryText(figuresOfRun(), destinations, taken.count());
+    const SummarySink* summary = nullptr;
+    std::optional<LibraryProbe> probe;
+    if (options.report) {
+        probe.emplace(library.exports(), options.deck);
+        const auto listingFile =
+            options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
+        const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
+        sinks.push_back(std::make_unique<ReportSink>(
+            *options.report, ReportSources{&*probe, &months, &foundInRun, summaryFigures, listingFile}));
+        destinations.report = displayed(*options.report);
+    }
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
-    std::fputs(summary.c_str(), summaryStream);
-    std::fflush(summaryStream);
-    return simulation->errors > 0 ? errorsReported : completed;
+    auto summarySink = std::make_unique<SummarySink>(summaryStream, destinations, started, foundInRun);
+    summary = summarySink.get();
+    sinks.push_back(std::move(summarySink));
+
+    std::vector<ResultSink*> fed;
+    for (const auto& sink : sinks) fed.push_back(sink.get());
+    return simulate(library, options.deck, series, fed);
+}
+
+// The tool's version, and the protocol version that the library's component answers.
+ExitStatus printVersion(const Options& options) {
+    const ComponentLibrary library(libraryFile(options));
+    UnitSession session(library.exports(), options.deck);
+    const std::int32_t protocol = session.queryVersion();
+    std::printf("%s %s\nComponent library %s: protocol version %d\n", toolName.data(), TYPE274_RUN_VERSION,
+                library.file().string().c_str(), static_cast<int>(protocol));
+    if (std::fflush(stdout) != 0) throw RunError(fileError, std::string("cannot write the version: ") + std::strerror(errno));
+    return completed;
 }
 
 }  // namespace
@@ -184,27 +151,32 @@ int run(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace type274run;
-#if defined(_WIN32)
-    reportUnhandledExceptions();
-#endif
+    prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
         const Options options = parseOptions(arguments);
         if (options.help) {
-            std::fputs(helpText().c_str(), stdout);
+            const std::string help = helpText();
+            if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+                throw RunError(fileError, std::string("cannot write the help: ") + std::strerror(errno));
+            }
             return completed;
         }
+        if (options.version) return printVersion(options);
         return run(options);
     } catch (const RunError& error) {
-        std::fprintf(userErrors(), "type274-run: %s\n", error.what());
+        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), error.what());
         return error.status();
     } catch (const zodira::SimulationAborted&) {
         // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fputs("type274-run: the library ended the simulation after a Stop message (see the listing and log)\n",
-                   userErrors());
+        std::fprintf(userErrors(), "%s: the library ended the simulation after a Stop message (see the listing and log)\n",
+                     toolName.data());
         return simulationEnded;
     } catch (const std::exception& error) {
-        std::fprintf(userErrors(), "type274-run: %s\n", error.what());
-        return fileError;
+        std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());
+        return internalError;
+    } catch (...) {
+        std::fprintf(userErrors(), "%s: internal error: an exception of unknown type\n", toolName.data());
+        return internalError;
     }
 }

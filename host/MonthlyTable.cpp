@@ -10,6 +10,14 @@ namespace type274run {
 
 namespace {
 
+namespace heatpump = zodira::heatpump;
+
+constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
+constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
+constexpr std::size_t partLoadRatioOutput = indexOf(heatpump::outputs, "part_load_ratio");
+constexpr std::size_t leavingTemperature = indexOf(heatpump::outputs, "leaving_temperature");
+constexpr std::size_t capacityToPowerOutput = indexOf(heatpump::outputs, "capacity_to_power");
+
 constexpr double hoursPerDay = 24.0;
 constexpr std::array<int, 12> daysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr std::array<std::string_view, 12> monthNames{"January", "February", "March",     "April",
@@ -77,11 +85,11 @@ void MonthlyTable::step(const StepResult& result) {
     if (!result.evaluated) return;
 
     MonthFigures& month = *last_;
-    const double load = result.inputs[0];
-    const double entering = result.inputs[1];
-    const double partLoadRatio = result.outputs[0];
-    const double leaving = result.outputs[1];
-    const double capacityToPower = result.outputs[2];
+    const double load = result.inputs[loadInput];
+    const double entering = result.inputs[enteringTemperature];
+    const double partLoadRatio = result.outputs[partLoadRatioOutput];
+    const double leaving = result.outputs[leavingTemperature];
+    const double capacityToPower = result.outputs[capacityToPowerOutput];
     const bool heating = load >= 0.0;  // a NaN load takes the cooling branch, as in the component
     const double length = std::isfinite(result.length) ? result.length : 0.0;
     (heating ? month.heatingHours : month.coolingHours) += length;
@@ -112,7 +120,7 @@ std::string monthlyCsv(const MonthlyTable& table) {
     text += '\n';
     const auto field = [&text](double value) {
         text += ',';
-        if (!std::isnan(value)) appendRoundTrip(text, value);
+        if (!std::isnan(value)) text += roundTrip(value);
     };
     for (const auto& [key, month] : table.months()) {
         text += std::to_string(month.year);
@@ -133,8 +141,12 @@ std::string monthlyCsv(const MonthlyTable& table) {
 }
 
 MonthlyCsvSink::MonthlyCsvSink(const std::filesystem::path& destination, const MonthlyTable& table)
-    : table_(table), file_(destination) {}
+    : table_(table), file_(destination, "monthly table") {}
 
-void MonthlyCsvSink::finish(const RunEnd&) { file_.commit(monthlyCsv(table_)); }
+void MonthlyCsvSink::finish(const RunEnd&) {
+    const std::string text = monthlyCsv(table_);
+    file_.write(text.data(), text.size());
+    file_.commit();
+}
 
 }  // namespace type274run

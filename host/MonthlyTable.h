@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "Outputs.h"
+#include "PendingOutputFile.h"
 #include "ResultSink.h"
 
 namespace type274run {

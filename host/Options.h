@@ -1,11 +1,12 @@
 // The command line of type274-run.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "ResultSink.h"
 
 namespace type274run {
 
@@ -20,13 +21,9 @@ struct Options {
     std::optional<std::string> library;
     std::optional<std::string> report;   // the run report, HTML
     std::optional<std::string> monthly;  // the monthly table, CSV
-    double flowRate = 1000.0;
-    double specificHeat = 4.19;
-    std::int32_t unit = 1;
-    std::int32_t inputs = 2;
-    std::int32_t parameters = 2;
-    std::int32_t derivatives = 0;
+    UnitDeck deck;
     bool help = false;
+    bool version = false;
 };
 
 // Throws RunError with usageError for an unknown option, a missing or malformed value, an

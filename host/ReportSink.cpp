@@ -22,6 +22,14 @@ constexpr int mapIntervals = 200;
 
 // Each step of the series is its time, inputs and outputs.
 constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::outputs.size();
+// The series goes to the file in blocks of this size.
+constexpr std::size_t writeBlock = std::size_t{1} << 20;
+
+constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
+constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
+constexpr std::size_t partLoadRatio = indexOf(heatpump::outputs, "part_load_ratio");
+constexpr std::size_t capacityToPowerOutput = indexOf(heatpump::outputs, "capacity_to_power");
+constexpr std::size_t powerOutput = indexOf(heatpump::outputs, "power");
 constexpr double heatingMapLoad = 1.0;
 constexpr double coolingMapLoad = -1.0;
 
@@ -119,36 +127,43 @@ void appendMessages(JsonObject& messages, std::string_view name, const std::opti
 }  // namespace
 
 ReportSink::ReportSink(const std::filesystem::path& destination, ReportSources sources)
-    : file_(destination), sources_(std::move(sources)) {}
+    : file_(destination, "report"), sources_(std::move(sources)) {}
+
+void ReportSink::write() {
+    file_.write(pending_.data(), pending_.size());
+    bytesWritten_ += pending_.size();
+    pending_.clear();
+}
 
 void ReportSink::begin(const RunSetting& setting) {
     setting_ = setting;
     lowestEntering_ = std::numeric_limits<double>::quiet_NaN();
     highestEntering_ = lowestEntering_;
-    page_.clear();
-    // Numbers of some twenty characters.
-    page_.reserve(reportPage.size() + setting.stepCount * seriesColumns * 20);
-    page_.append(reportPage.substr(0, reportPage.find(seriesMarker)));
-    page_ += '[';
+    bytesWritten_ = 0;
+    pending_.clear();
+    pending_.reserve(writeBlock + seriesColumns * (longestRoundTrip + 1));
+    pending_.append(reportPage.substr(0, reportPage.find(seriesMarker)));
+    pending_ += '[';
 }
 
 void ReportSink::step(const StepResult& result) {
     // The step's numbers are formatted into one buffer and appended at once; a comma goes
     // before each step but the first.
     static constexpr std::string_view null = "null";
-    std::array<char, seriesColumns * (roundTripRoom + 1)> row;
+    std::array<char, seriesColumns * (longestRoundTrip + 1)> row;
     char* end = row.data();
     if (result.index > 0) *end++ = ',';
     const char* const first = end;
     const auto add = [&](double value) {
         if (end != first) *end++ = ',';
-        end = std::isfinite(value) ? writeRoundTrip(end, value) : std::copy(null.begin(), null.end(), end);
+        end = std::isfinite(value) ? appendRoundTrip(end, value) : std::copy(null.begin(), null.end(), end);
     };
     add(result.time);
     for (const double value : result.inputs) add(value);
     for (const double value : result.outputs) add(value);
-    page_.append(row.data(), end);
-    const double entering = result.inputs[1];
+    pending_.append(row.data(), end);
+    if (pending_.size() >= writeBlock) write();
+    const double entering = result.inputs[enteringTemperature];
     if (std::isfinite(entering)) {
         lowestEntering_ = std::fmin(lowestEntering_, entering);
         highestEntering_ = std::fmax(highestEntering_, entering);
@@ -156,22 +171,24 @@ void ReportSink::step(const StepResult& result) {
 }
 
 void ReportSink::finish(const RunEnd& end) {
-    page_ += ']';
+    pending_ += ']';
     const std::size_t afterSeries = reportPage.find(seriesMarker) + seriesMarker.size();
     const std::size_t reportAt = reportPage.find(reportMarker);
-    page_.append(reportPage.substr(afterSeries, reportAt - afterSeries));
-    page_ += reportJson(end);
-    page_.append(reportPage.substr(reportAt + reportMarker.size()));
-    file_.commit(page_);
+    pending_.append(reportPage.substr(afterSeries, reportAt - afterSeries));
+    pending_ += reportJson(end);
+    pending_.append(reportPage.substr(reportAt + reportMarker.size()));
+    write();
+    file_.commit();
 }
 
 std::string ReportSink::mapJson() const {
     // The range of the series' entering temperatures, and at least that of the built-in year.
     double lowest = lowestEntering_;
     double highest = highestEntering_;
-    for (const SeriesStep& step : builtInYear().steps) {
-        lowest = std::fmin(lowest, step.enteringTemperature);
-        highest = std::fmax(highest, step.enteringTemperature);
+    const Series year = builtInYear();
+    for (std::uint64_t index = 0; index < year.steps.size(); ++index) {
+        lowest = std::fmin(lowest, year.steps[index].inputs[enteringTemperature]);
+        highest = std::fmax(highest, year.steps[index].inputs[enteringTemperature]);
     }
     // Past the first step, where the component evaluates its model.
     const double time = setting_.startTime + setting_.timeStep;
@@ -182,11 +199,14 @@ std::string ReportSink::mapJson() const {
         for (int point = 0; point <= mapIntervals; ++point) {
             const double temperature =
                 point == mapIntervals ? highest : lowest + (highest - lowest) * point / mapIntervals;
-            const auto outputs = sources_.probe->outputsAt(time, {load, temperature});
+            UnitInputs inputs{};
+            inputs[loadInput] = load;
+            inputs[enteringTemperature] = temperature;
+            const UnitOutputs outputs = sources_.probe->outputsAt(time, inputs);
             entering.push_back(temperature);
-            capacity.push_back(std::fabs(load) / outputs[0]);
-            capacityToPower.push_back(outputs[2]);
-            power.push_back(outputs[3]);
+            capacity.push_back(std::fabs(load) / outputs[partLoadRatio]);
+            capacityToPower.push_back(outputs[capacityToPowerOutput]);
+            power.push_back(outputs[powerOutput]);
         }
         JsonObject curves(map.key(branch));
         curves.number("load", load);
@@ -239,7 +259,7 @@ std::string ReportSink::reportJson(const RunEnd& end) const {
         std::string& lines = report.key("summary");
         lines += '[';
         bool first = true;
-        for (const auto& [label, value] : sources_.summaryFigures ? sources_.summaryFigures() : FigureLines{}) {
+        for (const auto& [label, value] : sources_.summaryFigures ? sources_.summaryFigures(end) : FigureLines{}) {
             if (!first) lines += ',';
             first = false;
             lines += '[';

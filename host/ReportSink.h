@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -13,29 +14,32 @@
 #include "FigureLines.h"
 #include "Findings.h"
 #include "MonthlyTable.h"
-#include "Outputs.h"
+#include "PendingOutputFile.h"
 #include "ResultSink.h"
 
 namespace type274run {
+
+using UnitInputs = std::array<double, zodira::heatpump::inputs.size()>;
+using UnitOutputs = std::array<double, zodira::heatpump::outputs.size()>;
 
 // Calls the component of the loaded library for one ordinary step, outside the run's series.
 class UnitProbe {
 public:
     virtual ~UnitProbe() = default;
-    virtual std::array<double, zodira::heatpump::outputs.size()> outputsAt(
-        double time, const std::array<double, zodira::heatpump::inputs.size()>& inputs) = 0;
+    virtual UnitOutputs outputsAt(double time, const UnitInputs& inputs) = 0;
 };
 
 struct ReportSources {
     UnitProbe* probe = nullptr;
     const MonthlyTable* monthly = nullptr;            // fed the same steps as the report
     const PlausibilityFindings* findings = nullptr;   // likewise
-    std::function<FigureLines()> summaryFigures;      // asked when the run has ended
+    std::function<FigureLines(const RunEnd&)> summaryFigures;  // asked when the run has ended
     std::optional<std::filesystem::path> listingFile;  // none: the listing went to standard error
 };
 
 // The file is made (under a temporary name) when the sink is, so that a path that cannot be
-// written is refused before the run; it gets its name when the run has ended.
+// written is refused before the run; the series is written to it as the steps come, and it
+// gets its name when the run has ended.
 class ReportSink : public ResultSink {
 public:
     ReportSink(const std::filesystem::path& destination, ReportSources sources);
@@ -43,17 +47,19 @@ public:
     void step(const StepResult& result) override;
     void finish(const RunEnd& end) override;
 
-    // The page, complete once finish has run.
-    const std::string& page() const { return page_; }
+    // The size of the page, complete once finish has run.
+    std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 private:
     std::string mapJson() const;
     std::string reportJson(const RunEnd& end) const;
+    void write();
 
     PendingOutputFile file_;
     ReportSources sources_;
     RunSetting setting_;
-    std::string page_;
+    std::string pending_;  // what is not written yet
+    std::uint64_t bytesWritten_ = 0;
     double lowestEntering_ = 0.0;  // of the series' finite entering temperatures; NaN before one
     double highestEntering_ = 0.0;
 };

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "Type274Descriptor.h"
 
@@ -22,6 +23,15 @@ struct UnitDeck {
     std::array<double, zodira::heatpump::parameters.size()> parameterValues{
         zodira::heatpump::parameters[0].start, zodira::heatpump::parameters[1].start};
 };
+
+// The position of a variable in the descriptor's list, found by its name when compiled.
+template <std::size_t count>
+consteval std::size_t indexOf(const std::array<zodira::heatpump::Variable, count>& variables, std::string_view name) {
+    for (std::size_t index = 0; index < count; ++index) {
+        if (variables[index].name == name) return index;
+    }
+    throw "no such variable";
+}
 
 struct RunSetting {
     std::filesystem::path libraryFile;
@@ -46,7 +56,7 @@ struct StepResult {
 struct RunEnd {
     std::int32_t warnings = 0;
     std::int32_t errors = 0;
-    std::optional<long> notices;  // as the log's closing summary counts them
+    std::optional<std::int64_t> notices;  // as the log's closing summary counts them
     std::filesystem::path logFile;  // where the library's log lines really went
 };
 

@@ -12,8 +12,9 @@ enum ExitStatus : int {
     usageError = 2,        // the command line is wrong
     inputError = 3,        // the time series cannot be read or is malformed
     libraryError = 4,      // the component library cannot be loaded or lacks an export
-    fileError = 5,         // a working directory, listing or output file cannot be used
+    fileError = 5,         // a file of the run cannot be used or written, or another run holds the log
     simulationEnded = 6,   // the library ended the simulation before its last step
+    internalError = 7,     // a fault of the tool itself
 };
 
 class RunError : public std::runtime_error {

@@ -1,93 +1,50 @@
 #include "Simulation.h"
 
-#include <limits>
+#include "RunFiles.h"
+#include "UnitSession.h"
 
 namespace type274run {
 
 namespace {
 
-// The elements of the protocol record, numbered from 1 as the component reads them.
-class InfoRecord {
-public:
-    std::int32_t& operator()(int element) { return values_[element - 1]; }
-    std::int32_t* data() { return values_.data(); }
-
-private:
-    std::array<std::int32_t, 15> values_{};
-};
-
-constexpr int unitNumber = 1;
-constexpr int typeNumber = 2;
-constexpr int deckInputs = 3;
-constexpr int deckParameters = 4;
-constexpr int deckDerivatives = 5;
-constexpr int callKind = 7;
-constexpr int protocolVersion = 12;
-
-constexpr std::int32_t versionQuery = -2;
-constexpr std::int32_t initialisation = -1;
-constexpr std::int32_t ordinaryCall = 0;
-
-constexpr std::int32_t writeHeaders = -1000;
-constexpr std::int32_t endedNormally = -500;
-constexpr std::int32_t stoppedWithErrors = -400;
-
-void specialMessage(const ComponentExports& library, std::int32_t code) {
-    static constexpr char blank[] = " ";
-    const std::int32_t noUnit = 0;
-    const std::int32_t noType = 0;
-    library.messages(&code, blank, blank, &noUnit, &noType, 1, 1);
+// The time a step stands for: the time since the step before; for the first step the time to
+// the next, and for a lone step the library's time step.
+double stepLength(const StepTable& steps, std::uint64_t index, double libraryTimeStep) {
+    if (index > 0) return steps[index].time - steps[index - 1].time;
+    if (steps.size() > 1) return steps[1].time - steps[0].time;
+    return libraryTimeStep;
 }
 
 }  // namespace
 
-SimulationRun simulate(const ComponentExports& library, const UnitDeck& deck, const Series& series) {
-    SimulationRun run;
-    specialMessage(library, writeHeaders);
+ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
+                    std::span<ResultSink* const> sinks) {
+    UnitSession session(library.exports(), deck);
+    RunSetting setting{library.file(), session.queryVersion(), series.description, deck, series.steps.size()};
+    session.initialise();
+    setting.startTime = session.startTime();
+    setting.timeStep = session.timeStep();
+    for (ResultSink* sink : sinks) sink->begin(setting);
 
-    InfoRecord info;
-    info(unitNumber) = deck.unit;
-    info(typeNumber) = heatPumpType;
-    info(deckInputs) = deck.inputs;
-    info(deckParameters) = deck.parameters;
-    info(deckDerivatives) = deck.derivatives;
-
-    const auto parameters = deck.parameterValues;
-    std::array<double, 2> inputs{};
-    std::array<double, 4> outputs{};
-    // The component reads no states or derivatives; the host still passes their arrays.
-    std::array<double, 1> states{};
-    std::array<double, 1> derivatives{};
-    double time = series.steps.front().time;
-    const auto call = [&] {
-        library.type274(&time, inputs.data(), outputs.data(), states.data(), derivatives.data(), parameters.data(),
-                        info.data());
-    };
-
-    info(callKind) = versionQuery;
-    call();
-    run.protocolVersion = info(protocolVersion);
-
-    info(callKind) = initialisation;
-    call();
-
-    run.startTime = library.startTime();
-    run.timeStep = library.timeStep();
-    run.outputs.reserve(series.steps.size());
-    for (const SeriesStep& step : series.steps) {
-        time = step.time;
-        inputs = {step.load, step.enteringTemperature};
-        // A component that left an output unwritten shows as NaN, not as the step before.
-        outputs.fill(std::numeric_limits<double>::quiet_NaN());
-        info(callKind) = ordinaryCall;
-        call();
-        run.outputs.push_back({outputs[0], outputs[1], outputs[2], outputs[3]});
+    // The component gives zero outputs before the start time plus half a time step.
+    const double firstEvaluatedTime = setting.startTime + setting.timeStep * 0.5;
+    StepResult result;
+    for (std::uint64_t index = 0; index < series.steps.size(); ++index) {
+        const SeriesStep& step = series.steps[index];
+        result.index = index;
+        result.time = step.time;
+        result.length = stepLength(series.steps, index, setting.timeStep);
+        result.evaluated = !(step.time < firstEvaluatedTime);
+        result.inputs = step.inputs;
+        result.outputs = session.step(step.time, step.inputs);
+        for (ResultSink* sink : sinks) sink->step(result);
     }
 
-    run.errors = library.numberOfErrors();
-    run.warnings = library.numberOfWarnings();
-    specialMessage(library, run.errors > 0 ? stoppedWithErrors : endedNormally);
-    return run;
+    const SessionEnd end = session.finish();
+    const std::filesystem::path log = whereTheLogWent();
+    const RunEnd runEnd{end.warnings, end.errors, noticesInLog(log), log};
+    for (ResultSink* sink : sinks) sink->finish(runEnd);
+    return end.errors > 0 ? errorsReported : completed;
 }
 
 }  // namespace type274run

@@ -72,7 +72,7 @@ ZODIRA_EXPORT int32_t ZODIRA_CALL TYPE274(const double* time, const double* inpu
                                            const void* states, const void* derivatives,
                                            const double* parameters, int32_t* info);
 
-/* Reports one message, or writes the headers (-1000) and summaries (-500, -400). */
+/* Reports one message, or for a special ZODIRA_MESSAGES_ code writes the headers or a summary. */
 ZODIRA_EXPORT void ZODIRA_CALL MESSAGES(const int32_t* errorCode, const char* message, const char* severity,
                                         const int32_t* unitNo, const int32_t* typeNo, int32_t messageLength,
                                         int32_t severityLength);

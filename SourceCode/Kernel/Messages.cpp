@@ -60,7 +60,8 @@ constexpr std::string_view abortLine = "*** An error has forced ZODIRA to abort"
 
 constexpr std::string_view iniFileName = "Zodira.ini";
 constexpr std::string_view releaseKey = "ZodiraRelease = ";
-// The release starts right after the key when the key begins the line, and there wherever it is.
+// The release is read from the character after the key's length into the line, wherever the key
+// is found: right after the key when the key begins the line.
 constexpr std::size_t releaseValueStart = releaseKey.size();
 
 constexpr std::string_view titleLine = "            ZODIRA - the DAvUvuzoz ORezad Idiridazoz program";
@@ -77,7 +78,7 @@ constexpr DeveloperLine centredUnderTitle(std::string_view text) {
     return line.text();
 }
 
-// HEADER(3) to HEADER(6).
+// The developer lines fill HEADER(3) to HEADER(6).
 constexpr std::int32_t firstDeveloperLine = 3;
 constexpr std::int32_t lastDeveloperLine = 6;
 constexpr DeveloperLine developerLines[] = {
@@ -87,6 +88,8 @@ constexpr DeveloperLine developerLines[] = {
     centredUnderTitle("The ZODIRA documentation and support team"),
 };
 static_assert(std::size(developerLines) == lastDeveloperLine - firstDeveloperLine + 1);
+// The last header line names the deck, differently in each file.
+constexpr std::int32_t deckTitleLine = headerLines;
 
 enum class Severity { notice, warning, fatal, stop, unknown };
 
@@ -190,12 +193,12 @@ void writeHeaders(std::int32_t listingUnit) {
     HEADER(9).assign({});
     LineBuilder listingTitle;
     listingTitle << "Listing file for: \"" << deck << "\"";
-    HEADER(10) = listingTitle.text();
+    HEADER(deckTitleLine) = listingTitle.text();
     writeHeaderLines(listingUnit);
 
     LineBuilder logTitle;
     logTitle << "Simulation log for: \"" << deck << "\"";
-    HEADER(10) = logTitle.text();
+    HEADER(deckTitleLine) = logTitle.text();
     writeHeaderLines(logFileUnit);
 }
 
@@ -253,11 +256,14 @@ void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
     writeEmptyLine(listingUnit);
 }
 
+// The origin of the reporter's own notes: no unit and no type.
+constexpr std::int32_t noUnitOrType = 0;
+
 // A note of the reporter's own from catalogue row `row`, without unit or type.
 void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view reportedInformation) {
     setHeaderLine(fatalPrefix);
-    setOriginLine(MESSAGEBLOCK(2), unitPrefix, 0);
-    setOriginLine(MESSAGEBLOCK(3), typePrefix, 0);
+    setOriginLine(MESSAGEBLOCK(2), unitPrefix, noUnitOrType);
+    setOriginLine(MESSAGEBLOCK(3), typePrefix, noUnitOrType);
     setCatalogueLine(row);
     LineBuilder reported;
     reported << reportedPrefix << reportedInformation;

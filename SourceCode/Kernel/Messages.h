@@ -12,7 +12,7 @@
 
 namespace zodira {
 
-// Reports one message (or, for the codes -1000, -500 and -400, writes the headers or the
+// Reports one message (or, for the special ZODIRA_MESSAGES_ codes, writes the headers or the
 // closing summaries). `message` and `severity` are taken with the lengths of their views.
 // Does not return for a "Stop" message.
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,

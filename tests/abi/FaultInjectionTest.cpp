@@ -116,7 +116,7 @@ protected:
 
     // The release line of a new header, which must be the same in both files.
     std::string releaseLineOfANewHeader() {
-        special(-1000);
+        special(ZODIRA_MESSAGES_HEADERS);
         const Lines listing = listingLines();
         const Lines log = logLines();
         if (listing.size() < 10 || log.size() < 10) return "header missing";
@@ -169,7 +169,7 @@ TEST_F(FaultInjection, AListingOnAFullDeviceLosesOnlyItsOwnLinesAndTheLibraryGoe
         const ListingOnAFullDevice full;
         report(-1, "first", "Fatal");
         report(-1, "second", "Warning");
-        special(-1000);
+        special(ZODIRA_MESSAGES_HEADERS);
     }
     report(-1, "third", "Notice");
 

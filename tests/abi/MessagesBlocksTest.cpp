@@ -192,7 +192,7 @@ TEST_F(MessageBlocks, TheFirstWarningBeyondTheLimitAddsRow450Once) {
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(warnings(), 52);
 
-    special(-500);
+    special(ZODIRA_MESSAGES_ENDED_NORMALLY);
     const Lines log = logLines();
     EXPECT_EQ(linesFrom(log, log.size() - 3),
               (Lines{"    Total Notices         :         0", "    Total Warnings        :        52",
@@ -223,8 +223,8 @@ TEST_F(MessageBlocks, TheSummariesPrintTheTotalsToTheLogOnly) {
     const Lines listingBefore = listingLines();
     const std::size_t logBefore = logLines().size();
 
-    special(-500);
-    special(-400);
+    special(ZODIRA_MESSAGES_ENDED_NORMALLY);
+    special(ZODIRA_MESSAGES_ENDED_WITH_ERRORS);
     EXPECT_EQ(linesFrom(logLines(), logBefore),
               (Lines{"", "*** End of the simulation", "    Total Notices         :         3",
                      "    Total Warnings        :         2", "    Total Fatal Errors    :         1", "",
@@ -233,14 +233,14 @@ TEST_F(MessageBlocks, TheSummariesPrintTheTotalsToTheLogOnly) {
     EXPECT_EQ(listingLines(), listingBefore);
 
     report(-1, "late", "Oops");  // an unknown type counts as two fatal errors
-    special(-500);
+    special(ZODIRA_MESSAGES_ENDED_NORMALLY);
     const Lines log = logLines();
     EXPECT_EQ(log.back(), "    Total Fatal Errors    :         3");
     EXPECT_EQ(errors(), 3);
 }
 
 TEST_F(MessageBlocks, ASummaryAsTheFirstCallOpensTheLogAndCountsNothing) {
-    special(-400);
+    special(ZODIRA_MESSAGES_ENDED_WITH_ERRORS);
     EXPECT_EQ(logLines(), (Lines{"", "*** Simulation stopped with errors", "    Total Notices         :         0",
                                  "    Total Warnings        :         0", "    Total Fatal Errors    :         0"}));
     EXPECT_TRUE(listingLines().empty());
@@ -262,8 +262,8 @@ TEST_F(MessageBlocks, ALogFileThatCannotBeCreatedLeavesTheListingAndCountersWork
 TEST_F(MessageBlocks, FailingLogWritesLeaveTheListingAndCountersWorking) {
     std::filesystem::create_symlink("/dev/full", scratch.path() / "log");
     report(-1, "first", "Fatal");
-    special(-1000);
-    special(-500);
+    special(ZODIRA_MESSAGES_HEADERS);
+    special(ZODIRA_MESSAGES_ENDED_NORMALLY);
     report(-1, "second", "Fatal");
     const Lines listing = listingLines();
     ASSERT_EQ(listing.size(), 6u + 10u + 6u);

@@ -1,4 +1,4 @@
-// The headers of code -1000, with and without the host's ini file, through the exported MESSAGES.
+// The headers (ZODIRA_MESSAGES_HEADERS), with and without the host's ini file, through the exported MESSAGES.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,9 +21,9 @@ protected:
         fs::create_directories(iniFile().parent_path());
         std::ofstream(iniFile(), std::ios::binary | std::ios::trunc) << bytes;
     }
-    // The release line of the header that the last -1000 wrote, the same in both files.
+    // The release line of the header that the last call for headers wrote, the same in both files.
     std::string releaseLineOfANewHeader() {
-        special(-1000);
+        special(ZODIRA_MESSAGES_HEADERS);
         const Lines listing = listingLines();
         const Lines log = logLines();
         if (listing.size() < 10 || log.size() < 10) return "header missing";
@@ -42,7 +42,7 @@ std::string bytes(const char (&text)[N]) {
 int leadingBlanks(const std::string& line) { return static_cast<int>(line.find_first_not_of(' ')); }
 
 TEST_F(ListingHeaders, WithoutAnIniFileBothFilesBeginWithTheHeaderOfTheDefaultRelease) {
-    special(-1000);
+    special(ZODIRA_MESSAGES_HEADERS);
     const Lines listing = listingLines();
     const Lines log = logLines();
     ASSERT_EQ(listing.size(), 10u);
@@ -59,7 +59,7 @@ TEST_F(ListingHeaders, WithoutAnIniFileBothFilesBeginWithTheHeaderOfTheDefaultRe
 }
 
 TEST_F(ListingHeaders, TheDeveloperLinesAreCentredUnderTheTitle) {
-    special(-1000);
+    special(ZODIRA_MESSAGES_HEADERS);
     const Lines listing = listingLines();
     ASSERT_EQ(listing.size(), 10u);
     const int titleMiddleTwice = 2 * leadingBlanks(titleLine) + static_cast<int>(titleLine.size()) - leadingBlanks(titleLine);
@@ -128,7 +128,7 @@ TEST_F(ListingHeaders, TheLastMatchingLineGivesTheReleaseFromItsSeventeenthChara
 TEST_F(ListingHeaders, TheHeaderDoesNotDisturbTheMessagesAroundIt) {
     writeIniFile("ZodiraRelease = 16.10\n");
     report(-1, "before", "Notice");
-    special(-1000);
+    special(ZODIRA_MESSAGES_HEADERS);
     report(-1, "after", "Notice");
     const Lines before = {noticeAtZero, noUnit, noType, messageLine("before")};
     const Lines after = {noticeAtZero, noUnit, noType, messageLine("after")};

@@ -167,7 +167,7 @@ TEST_F(StopMessages, AStopCountsOneErrorAndTheReporterGoesOnAfterTheHostCatchesI
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(warnings(), 0);
     report(-1, "afterwards", "Notice");
-    special(-400);
+    special(ZODIRA_MESSAGES_ENDED_WITH_ERRORS);
     const Lines log = logLines();
     EXPECT_EQ(log.back(), "    Total Fatal Errors    :         1");
     EXPECT_EQ(linesFrom(listingLines(), 9), inListing({{noticeAtZero, noUnit, noType, messageLine("afterwards")}}));

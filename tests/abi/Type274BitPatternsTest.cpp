@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AbiTest.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
@@ -45,6 +46,9 @@ std::string patternLine(const Patterns& patterns) {
 
 using Type274BitPatterns = AbiTest;
 
+// Unit 5 of TYPE 274 with the counts of a correct deck, on an ordinary call.
+constexpr InfoElements ordinaryCall = heatPumpUnit(ZODIRA_CALL_ORDINARY);
+
 TEST_F(Type274BitPatterns, OutputsMatchTheReferenceBitForBit) {
     const auto type274 = EXPORT(library, TYPE274);
     const double time = 1.0;
@@ -52,10 +56,10 @@ TEST_F(Type274BitPatterns, OutputsMatchTheReferenceBitForBit) {
     for (const auto& parameters : parameterPairs) {
         for (double enteringTemperature : temperatures) {
             for (double load : loads) {
-                int32_t info[15] = {5, 274, 2, 2, 0, 4, 0};
+                InfoElements info = ordinaryCall;
                 const double inputs[2] = {load, enteringTemperature};
                 double outputs[4];
-                ASSERT_EQ(type274(&time, inputs, outputs, nullptr, nullptr, parameters.data(), info), 1);
+                ASSERT_EQ(type274(&time, inputs, outputs, nullptr, nullptr, parameters.data(), info.data()), 1);
                 Patterns actual;
                 std::memcpy(actual.data(), outputs, sizeof outputs);
                 if (point >= std::size(reference) || actual != reference[point]) {

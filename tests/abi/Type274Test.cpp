@@ -1,5 +1,5 @@
 // The heat pump component through its export, as the host calls it: the dispatch on INFO,
-// the first time step, and the performance model against worked examples.
+// the first time step, and the performance model on a heating, a cooling and a no-load case.
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -7,10 +7,11 @@
 #include <string>
 
 #include "CheckerMessageBlocks.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
-using Info = std::array<int32_t, 15>;
+using Info = InfoElements;
 using Outputs = std::array<double, 4>;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -18,10 +19,16 @@ constexpr double untouched = -123.25;
 constexpr Outputs untouchedOutputs = {untouched, untouched, untouched, untouched};
 
 // Unit 5 of TYPE 274 with the counts of a correct deck, on an ordinary call.
-constexpr Info ordinaryCall = {5, 274, 2, 2, 0, 4, 0, 0, 1, 0, 0, 16, 0, 0, 0};
+constexpr Info ordinaryCall = heatPumpUnit(ZODIRA_CALL_ORDINARY);
 
+// Not copied: the record views the unit's own elements.
 struct Unit {
+    Unit() = default;
+    Unit(const Unit&) = delete;
+    Unit& operator=(const Unit&) = delete;
+
     Info info = ordinaryCall;
+    zodira::InfoRecord record = named(info);
     std::array<double, 2> inputs = {3000.0, 10.0};
     std::array<double, 2> parameters = {1000.0, 4.19};
     Outputs outputs = untouchedOutputs;
@@ -48,7 +55,7 @@ protected:
     }
 };
 
-// The examples are given to ten significant digits.
+// The expected values are known to ten significant digits.
 void expectTenDigits(const Outputs& actual, const Outputs& expected, const std::string& example) {
     for (std::size_t i = 0; i < actual.size(); ++i) {
         EXPECT_NEAR(actual[i], expected[i], 5e-10 * std::fabs(expected[i])) << example << ", output " << i + 1;
@@ -59,7 +66,7 @@ bool sameBits(const Outputs& left, const Outputs& right) {
     return std::memcmp(left.data(), right.data(), sizeof left) == 0;
 }
 
-TEST_F(HeatPump, WorkedExamplesToTenSignificantDigits) {
+TEST_F(HeatPump, HeatingCoolingAndNoLoadToTenSignificantDigits) {
     const struct {
         const char* example;
         double load;
@@ -116,22 +123,25 @@ TEST_F(HeatPump, FirstHalfTimeStepGivesZeroOutputs) {
 TEST_F(HeatPump, CallsThatDoNothingLeaveEverythingAsItWas) {
     const struct {
         const char* call;
-        int32_t kind;         // INFO(7)
-        int32_t skip;         // INFO(8)
-        int32_t ignore;       // INFO(13)
+        int32_t kind;
+        int32_t iteration;
+        int32_t skipWhenPositive;
     } cases[] = {
-        {"INFO(8) = -1 on an ordinary call", 0, -1, 0},
-        {"INFO(13) > 0 on an ordinary call", 0, 0, 1},
-        {"INFO(13) = INT32_MAX", 3, 0, INT32_MAX},
-        {"INFO(8) = -1 on the initialisation call", -1, -1, 0},
-        {"INFO(13) > 0 on the initialisation call", -1, 0, 2},
+        {"a skipped ordinary call", ZODIRA_CALL_ORDINARY, ZODIRA_SKIP_CALL, 0},
+        {"a positive skip mark on an ordinary call", ZODIRA_CALL_ORDINARY, 0, 1},
+        {"the largest skip mark", 3, 0, INT32_MAX},
+        {"a skipped initialisation call", ZODIRA_CALL_INITIALISATION, ZODIRA_SKIP_CALL, 0},
+        {"a positive skip mark on the initialisation call", ZODIRA_CALL_INITIALISATION, 0, 2},
     };
     for (const auto& rule : cases) {
         Unit unit;
-        unit.info[6] = rule.kind;
-        unit.info[7] = rule.skip;
-        unit.info[12] = rule.ignore;
-        unit.info[5] = unit.info[8] = unit.info[9] = 77;
+        unit.record[ZODIRA_INFO_CALL_KIND] = rule.kind;
+        unit.record[ZODIRA_INFO_ITERATION] = rule.iteration;
+        unit.record[ZODIRA_INFO_SKIP_WHEN_POSITIVE] = rule.skipWhenPositive;
+        for (ZodiraInfoElement written :
+             {ZODIRA_INFO_OUTPUTS, ZODIRA_INFO_SET_ON_INITIALISATION, ZODIRA_INFO_STORAGE_SPOTS}) {
+            unit.record[written] = 77;
+        }
         const Info before = unit.info;
         EXPECT_EQ(call(unit), 1) << rule.call;
         EXPECT_EQ(unit.info, before) << rule.call;
@@ -141,17 +151,17 @@ TEST_F(HeatPump, CallsThatDoNothingLeaveEverythingAsItWas) {
 }
 
 TEST_F(HeatPump, VersionQueryComesFirst) {
-    for (int32_t skip : {0, -1}) {
-        for (int32_t ignore : {0, 1}) {
+    for (int32_t iteration : {0, int32_t{ZODIRA_SKIP_CALL}}) {
+        for (int32_t skipWhenPositive : {0, 1}) {
             Unit unit;
-            unit.info[6] = -2;
-            unit.info[7] = skip;
-            unit.info[12] = ignore;
-            unit.info[11] = 0;
+            unit.record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
+            unit.record[ZODIRA_INFO_ITERATION] = iteration;
+            unit.record[ZODIRA_INFO_SKIP_WHEN_POSITIVE] = skipWhenPositive;
+            unit.record[ZODIRA_INFO_PROTOCOL_VERSION] = 0;
             Info expected = unit.info;
-            expected[11] = 16;
+            named(expected)[ZODIRA_INFO_PROTOCOL_VERSION] = ZODIRA_PROTOCOL_VERSION;
             EXPECT_EQ(call(unit), 1);
-            EXPECT_EQ(unit.info, expected) << skip << " " << ignore;
+            EXPECT_EQ(unit.info, expected) << iteration << " " << skipWhenPositive;
             EXPECT_TRUE(sameBits(unit.outputs, untouchedOutputs));
         }
     }
@@ -160,15 +170,15 @@ TEST_F(HeatPump, VersionQueryComesFirst) {
 
 TEST_F(HeatPump, InitialisationDeclaresTheOutputsAndChecksTheUnit) {
     Unit unit;
-    unit.info[5] = 0;
-    unit.info[6] = -1;
-    unit.info[8] = 0;
-    unit.info[9] = 7;  // a storage request, withdrawn before the check
-    unit.info[12] = -4;
+    unit.record[ZODIRA_INFO_OUTPUTS] = 0;
+    unit.record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
+    unit.record[ZODIRA_INFO_SET_ON_INITIALISATION] = 0;
+    unit.record[ZODIRA_INFO_STORAGE_SPOTS] = 7;  // a storage request, withdrawn before the check
+    unit.record[ZODIRA_INFO_SKIP_WHEN_POSITIVE] = -4;
     Info expected = unit.info;
-    expected[5] = 4;
-    expected[8] = 1;
-    expected[9] = 0;
+    named(expected)[ZODIRA_INFO_OUTPUTS] = 4;
+    named(expected)[ZODIRA_INFO_SET_ON_INITIALISATION] = 1;
+    named(expected)[ZODIRA_INFO_STORAGE_SPOTS] = 0;
     EXPECT_EQ(call(unit), 1);
     EXPECT_EQ(unit.info, expected);
     EXPECT_TRUE(sameBits(unit.outputs, untouchedOutputs));
@@ -177,10 +187,10 @@ TEST_F(HeatPump, InitialisationDeclaresTheOutputsAndChecksTheUnit) {
 
 TEST_F(HeatPump, ADeckWithThreeInputsIsReportedAndTheUnitStillComputes) {
     Unit unit;
-    unit.info[2] = 3;
-    unit.info[6] = -1;
+    unit.record[ZODIRA_INFO_INPUTS] = 3;
+    unit.record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
     EXPECT_EQ(call(unit), 1);
-    EXPECT_EQ(unit.info[5], 4);
+    EXPECT_EQ(unit.record[ZODIRA_INFO_OUTPUTS], 4);
 
     const Lines report = typeCheckBlock(
         "An illegal number of INPUTS has been specified for this component. Please check the component "
@@ -189,7 +199,7 @@ TEST_F(HeatPump, ADeckWithThreeInputsIsReportedAndTheUnitStillComputes) {
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(EXPORT(library, ZODIRAFUNCTIONS_mp_ERRORFOUND)(), -1);
 
-    unit.info[6] = 0;
+    unit.record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     EXPECT_EQ(call(unit), 1);
     EXPECT_TRUE(sameBits(unit.outputs, evaluate(3000.0, 10.0)));
 }

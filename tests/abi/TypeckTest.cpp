@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "CheckerMessageBlocks.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
-using Info = std::array<int32_t, 15>;
+using Info = InfoElements;
 
-// Unit 5 of TYPE 274, given 2 inputs, 2 parameters and no derivative by the deck.
-constexpr Info deckUnit = {5, 274, 2, 2, 0, 4, -1, 0, 1, 0, 0, 16, 0, 0, 0};
+// Unit 5 of TYPE 274 with the counts of a correct deck, on the initialisation call.
+constexpr Info deckUnit = heatPumpUnit(ZODIRA_CALL_INITIALISATION);
 
 std::string inputsText(int required, int specified) {
     return "An illegal number of INPUTS has been specified for this component. Please check the component "
@@ -54,9 +55,9 @@ TEST_F(TypeChecker, MatchingCountsReportNothingAndChangeNothing) {
 
 TEST_F(TypeChecker, EachWrongCountIsReportedInTurn) {
     Info info = deckUnit;
-    info[2] = 3;  // inputs
-    info[3] = -1;  // parameters
-    info[4] = 1;  // derivatives
+    named(info)[ZODIRA_INFO_INPUTS] = 3;
+    named(info)[ZODIRA_INFO_PARAMETERS] = -1;
+    named(info)[ZODIRA_INFO_DERIVATIVES] = 1;
     check(1, info, 2, 2, 0);
     expectReports({
         typeCheckBlock(inputsText(2, 3)),
@@ -77,14 +78,18 @@ TEST_F(TypeChecker, RequiringMoreThanTheDeckGivesNamesBothNumbers) {
 }
 
 TEST_F(TypeChecker, ANegativeRequiredCountSwitchesItsCheckOff) {
-    Info info = {7, 90, 3, 9, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Info info = infoWith({{ZODIRA_INFO_UNIT_NUMBER, 7},
+                          {ZODIRA_INFO_TYPE_NUMBER, 90},
+                          {ZODIRA_INFO_INPUTS, 3},
+                          {ZODIRA_INFO_PARAMETERS, 9},
+                          {ZODIRA_INFO_DERIVATIVES, 4}});
     for (int32_t required : {-1, INT32_MIN}) check(1, info, required, required, required);
     expectReports({});
 }
 
 TEST_F(TypeChecker, OptionsOutside2To8AreTheMainOption) {
     Info info = deckUnit;
-    info[2] = 3;
+    named(info)[ZODIRA_INFO_INPUTS] = 3;
     std::vector<Lines> expected;
     for (int32_t option : {1, -1, 0, 9, -9, INT32_MIN, INT32_MAX}) {
         check(option, info, 2, 2, 0);
@@ -113,9 +118,9 @@ TEST_F(TypeChecker, ReportingOptionsGiveTheirTextsWhateverTheSign) {
     std::vector<Lines> expected;
     for (const auto& report : cases) {
         Info info = deckUnit;
-        info[9] = 4;  // a storage request, which only the main option books
+        named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 4;  // a storage request, which only the main option books
         check(report.option, info, -4, 6, 11);
-        EXPECT_EQ(info[9], 4) << report.option;
+        EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], 4) << report.option;
         // The reporter writes every line without its trailing blanks.
         std::string text = report.text;
         text.erase(text.find_last_not_of(' ') + 1);
@@ -127,8 +132,8 @@ TEST_F(TypeChecker, ReportingOptionsGiveTheirTextsWhateverTheSign) {
 
 TEST_F(TypeChecker, Option7DoesNothing) {
     Info info = deckUnit;
-    info[2] = 3;
-    info[9] = 4;
+    named(info)[ZODIRA_INFO_INPUTS] = 3;
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 4;
     const Info before = info;
     check(7, info, 2, 2, 0);
     check(-7, info, 2, 2, 0);
@@ -138,7 +143,7 @@ TEST_F(TypeChecker, Option7DoesNothing) {
 
 TEST_F(TypeChecker, Option8ReportsTheTypeAsNotLinked) {
     Info info = deckUnit;
-    info[1] = 90;
+    named(info)[ZODIRA_INFO_TYPE_NUMBER] = 90;
     check(8, info, 2, 2, 0);
     check(-8, info, 2, 2, 0);
     const Lines block = catalogueBlock(fatalAtZero, -1, 90, 105, row105, "TYPE 90");
@@ -148,14 +153,14 @@ TEST_F(TypeChecker, Option8ReportsTheTypeAsNotLinked) {
 
 TEST_F(TypeChecker, StorageOfOneSpotFitsTheArrayAsLoadedAndTheNextRequestDoesNot) {
     Info first = deckUnit;
-    first[9] = 1;
+    named(first)[ZODIRA_INFO_STORAGE_SPOTS] = 1;
     check(1, first, 2, 2, 0);
-    EXPECT_EQ(first[9], 0);
+    EXPECT_EQ(named(first)[ZODIRA_INFO_STORAGE_SPOTS], 0);
 
     Info second = deckUnit;
-    second[9] = 2;
+    named(second)[ZODIRA_INFO_STORAGE_SPOTS] = 2;
     check(1, second, 2, 2, 0);
-    EXPECT_EQ(second[9], 1) << "the first booking is kept";
+    EXPECT_EQ(named(second)[ZODIRA_INFO_STORAGE_SPOTS], 1) << "the first booking is kept";
 
     expectReports({noticeBlock(storageNotice(1)), noticeBlock(storageNotice(2)),
                    typeCheckBlock(storageOverrun(2, 3))});
@@ -164,10 +169,10 @@ TEST_F(TypeChecker, StorageOfOneSpotFitsTheArrayAsLoadedAndTheNextRequestDoesNot
 
 TEST_F(TypeChecker, StorageOfTwoSpotsOverrunsTheArrayAsLoadedYetIsBooked) {
     Info info = deckUnit;
-    info[9] = 2;
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 2;
     check(1, info, 2, 2, 0);
-    EXPECT_EQ(info[9], 0);
-    check(1, info, 2, 2, 0);  // INFO(10) = 0 now: nothing more is booked
+    EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], 0);
+    check(1, info, 2, 2, 0);  // no spots requested now: nothing more is booked
 
     expectReports({noticeBlock(storageNotice(2)), typeCheckBlock(storageOverrun(2, 2))});
     EXPECT_EQ(errors(), 1);
@@ -175,13 +180,13 @@ TEST_F(TypeChecker, StorageOfTwoSpotsOverrunsTheArrayAsLoadedYetIsBooked) {
 
 TEST_F(TypeChecker, CountChecksComeBeforeTheBooking) {
     Info info = deckUnit;
-    info[2] = 1;
-    info[9] = -3;
+    named(info)[ZODIRA_INFO_INPUTS] = 1;
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = -3;
     check(1, info, 2, 2, 0);
-    EXPECT_EQ(info[9], -3);
-    info[9] = 1;
+    EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], -3);
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 1;
     check(1, info, 2, 2, 0);
-    EXPECT_EQ(info[9], 0);
+    EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], 0);
     expectReports({typeCheckBlock(inputsText(2, 1)), typeCheckBlock(inputsText(2, 1)),
                    noticeBlock(storageNotice(1))});
 }

@@ -13,10 +13,18 @@
 
 #include "AbiTest.h"
 #include "AllocationCounter.h"
+#include "ProtocolRecord.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Unit 5 of TYPE 274 with every count of the deck wrong for the heat pump.
+constexpr InfoElements everyCountWrong = infoWith({{ZODIRA_INFO_UNIT_NUMBER, 5},
+                                                   {ZODIRA_INFO_TYPE_NUMBER, 274},
+                                                   {ZODIRA_INFO_INPUTS, 3},
+                                                   {ZODIRA_INFO_PARAMETERS, 1},
+                                                   {ZODIRA_INFO_DERIVATIVES, 2}});
 
 class AllocationCount : public AbiTest {
 protected:
@@ -38,19 +46,20 @@ TEST_F(AllocationCount, SeesAnAllocationMadeTheWayTheLibraryWouldMakeIt) {
 
 TEST_F(AllocationCount, AYearOfTheComponent) {
     auto* type274 = EXPORT(library, TYPE274);
-    std::int32_t info[15] = {5, 274, 2, 2, 0};
+    InfoElements info = heatPumpUnit(ZODIRA_CALL_VERSION_QUERY);
+    const zodira::InfoRecord record = named(info);
+    record[ZODIRA_INFO_OUTPUTS] = 0;
     double inputs[2] = {};
     double outputs[4] = {};
     const double parameters[2] = {1000.0, 4.19};
     double time = 0.0;
-    const auto call = [&] { type274(&time, inputs, outputs, nullptr, nullptr, parameters, info); };
+    const auto call = [&] { type274(&time, inputs, outputs, nullptr, nullptr, parameters, info.data()); };
 
     const std::int64_t allocations = alloc::allocationsDuring([&] {
-        info[6] = -2;
         call();
-        info[6] = -1;
+        record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
         call();
-        info[6] = 0;
+        record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
         // Hourly steps from the start: the first yields zeros, then a load that swings between
         // heating and cooling over the day and an entering temperature that follows the year.
         for (int hour = 0; hour < 8760; ++hour) {
@@ -62,17 +71,18 @@ TEST_F(AllocationCount, AYearOfTheComponent) {
     });
 
     EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(info[11], 16) << "version query answered";
-    EXPECT_EQ(info[5], 4) << "initialisation done";
+    EXPECT_EQ(record[ZODIRA_INFO_PROTOCOL_VERSION], ZODIRA_PROTOCOL_VERSION) << "version query answered";
+    EXPECT_EQ(record[ZODIRA_INFO_OUTPUTS], 4) << "initialisation done";
     EXPECT_NE(outputs[3], 0.0) << "the last step evaluated the model";
 }
 
 TEST_F(AllocationCount, AnInitialisationThatTheCheckerReports) {
     auto* type274 = EXPORT(library, TYPE274);
-    std::int32_t info[15] = {5, 274, 3, 1, 2, 0, -1};
+    InfoElements info = everyCountWrong;
+    named(info)[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
     double unused[4] = {};
     const std::int64_t allocations =
-        alloc::allocationsDuring([&] { type274(unused, unused, unused, nullptr, nullptr, unused, info); });
+        alloc::allocationsDuring([&] { type274(unused, unused, unused, nullptr, nullptr, unused, info.data()); });
 
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(EXPORT(library, ZODIRAFUNCTIONS_mp_GETNUMBEROFERRORS)(), 3) << "one message per wrong count";
@@ -115,9 +125,9 @@ TEST_F(AllocationCount, HeadersAndSummaries) {
 
     const std::int64_t allocations = alloc::allocationsDuring([&] {
         for (int run = 0; run < 3; ++run) {
-            report(-1000, "", "");
-            report(-500, "", "");
-            report(-400, "", "");
+            report(ZODIRA_MESSAGES_HEADERS, "", "");
+            report(ZODIRA_MESSAGES_ENDED_NORMALLY, "", "");
+            report(ZODIRA_MESSAGES_ENDED_WITH_ERRORS, "", "");
         }
     });
 
@@ -130,14 +140,15 @@ TEST_F(AllocationCount, HeadersAndSummaries) {
 TEST_F(AllocationCount, TheCheckers) {
     auto* typeck = EXPORT(library, TYPECK);
     auto* linkck = EXPORT(library, LINKCK);
-    std::int32_t info[15] = {5, 274, 3, 1, 2, 0, 0, 0, 0, 3};
+    InfoElements info = everyCountWrong;
+    named(info)[ZODIRA_INFO_STORAGE_SPOTS] = 3;
     const std::int32_t counts[3] = {2, 2, 0};
     const char caller[] = "  TYPE90";
     const char missing[] = "TABLE_LOOKUP_ROUTINE";
 
     const std::int64_t allocations = alloc::allocationsDuring([&] {
         for (std::int32_t option = -1; option <= 9; ++option) {
-            typeck(&option, info, &counts[0], &counts[1], &counts[2]);
+            typeck(&option, info.data(), &counts[0], &counts[1], &counts[2]);
         }
         for (std::int32_t option = -1; option <= 6; ++option) {
             const std::int32_t number = 90;

@@ -139,15 +139,17 @@ TEST_F(Report, PathsThatCannotBeOrMustNotBeWrittenAreRefusedBeforeTheRun) {
     struct Case {
         std::vector<std::string> arguments;
         std::string named;  // the path the message names
+        int exitCode;       // a file that cannot be made: 5; one file named twice: 2
     };
     const std::vector<Case> cases{
-        {{"--report", "missing/report.html"}, "missing"},
-        {{"--monthly", "missing/months.csv"}, "missing"},
-        {{"--report", "in.csv"}, "in.csv"},
-        {{"--report", "./out.csv"}, "out.csv"},
-        {{"--report", "listing.txt", "--listing", "listing.txt"}, "listing.txt"},
-        {{"--monthly", "log"}, "log"},
-        {{"--report", "both", "--monthly", "both"}, "both"},
+        {{"--report", "missing/report.html"}, "missing", 5},
+        {{"--monthly", "missing/months.csv"}, "missing", 5},
+        {{"--report", "in.csv"}, "in.csv", 2},
+        {{"--report", "./out.csv"}, "out.csv", 2},
+        {{"--report", "listing.txt", "--listing", "listing.txt"}, "listing.txt", 2},
+        {{"--monthly", "log"}, "log", 2},
+        {{"--report", "both", "--monthly", "both"}, "both", 2},
+        {{"--report", "out.csv.partial"}, "out.csv.partial", 2},
     };
     for (const Case& refused : cases) {
         const fs::path workdir = work() / ("case" + std::to_string(&refused - cases.data()));
@@ -157,7 +159,7 @@ TEST_F(Report, PathsThatCannotBeOrMustNotBeWrittenAreRefusedBeforeTheRun) {
         arguments.insert(arguments.end(), refused.arguments.begin(), refused.arguments.end());
         const ToolResult run = runTool(arguments);
         const std::string what = refused.arguments[1];
-        EXPECT_EQ(run.exitCode, 5) << what << "\n" << run.err;
+        EXPECT_EQ(run.exitCode, refused.exitCode) << what << "\n" << run.err;
         EXPECT_NE(run.err.find(refused.named), std::string::npos) << run.err;
         EXPECT_EQ(readText(workdir / "in.csv"), series) << what;
         EXPECT_FALSE(fs::exists(workdir / "out.csv")) << what;

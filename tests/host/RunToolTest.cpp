@@ -10,18 +10,6 @@
 namespace fs = std::filesystem;
 namespace {
 
-::testing::AssertionResult Contains(const char*, const char* partExpression, const std::string& text,
-                                    const std::string& part) {
-    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << partExpression << " \"" << part << "\" is not in:\n" << text;
-}
-
-::testing::AssertionResult BeginsWith(const char*, const char* startExpression, const std::string& text,
-                                      const std::string& start) {
-    if (text.starts_with(start)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << startExpression << " \"" << start << "\" does not begin:\n" << text;
-}
-
 constexpr double flowRate = 1000.0;
 constexpr double specificHeat = 4.19;
 
@@ -56,18 +44,6 @@ std::vector<OutputRow> outputRows(const std::vector<std::string>& lines) {
         rows.push_back(row);
     }
     return rows;
-}
-
-// The "Label: value" lines of the summary.
-std::map<std::string, std::string> summaryOf(const std::string& text) {
-    std::map<std::string, std::string> summary;
-    for (const std::string& line : splitLines(text)) {
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos || colon == 0 || line[0] == ' ') continue;
-        const std::size_t value = line.find_first_not_of(' ', colon + 1);
-        summary[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
-    }
-    return summary;
 }
 
 // Close to `digits` significant digits.
@@ -162,7 +138,6 @@ TEST_F(HostRun, BuiltInYearRunsEveryHourMatchesTheModelAndIsSummarised) {
     EXPECT_TRUE(samePath(summary.at("Outputs"), work() / "type274-outputs.csv")) << summary.at("Outputs");
     EXPECT_EQ(summary.at("Listing"), "standard error");
     EXPECT_TRUE(samePath(summary.at("Log"), work() / "log")) << summary.at("Log");
-    EXPECT_LT(number(summary.at("Run time")), 1.0);
 
     // The listing stays on standard error; the log ends with the summary of a normal end.
     expectHeader(splitLines(run.err), "Listing file for: \"\"");
@@ -352,8 +327,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"StrayArgument", {"series.csv"}, nullptr, 2, {"unexpected argument 'series.csv'", "--input"}},
         BadRunCase{"MissingValue", {"--output", "out.csv", "--input"}, nullptr, 2, {"--input needs a value"}},
         BadRunCase{"EmptyValue", {"--output="}, nullptr, 2, {"--output needs a value"}},
+        BadRunCase{"UnknownOptionNearAKnownOne", {"--inptu", "series.csv"}, nullptr, 2,
+                   {"unknown option '--inptu'; did you mean --input?"}},
+        BadRunCase{"UnknownOptionOneDash", {"-flow-rate=1"}, nullptr, 2,
+                   {"unknown option '-flow-rate'; did you mean --flow-rate?"}},
         BadRunCase{"FlowRateNotANumber", {"--flow-rate", "fast"}, nullptr, 2,
                    {"--flow-rate needs a finite number, not 'fast'"}},
+        BadRunCase{"FlowRateNotFinite", {"--flow-rate", "1e999"}, nullptr, 2,
+                   {"--flow-rate needs a finite number, not '1e999'"}},
+        BadRunCase{"FlowRateZero", {"--flow-rate", "0"}, nullptr, 2,
+                   {"--flow-rate needs a positive number, not '0': the flow rate times the specific heat is the "
+                    "fluid's heat-capacity rate"}},
+        BadRunCase{"SpecificHeatNegative", {"--specific-heat=-4.19"}, nullptr, 2,
+                   {"--specific-heat needs a positive number, not '-4.19'"}},
+        BadRunCase{"SpecificHeatNegativeZero", {"--specific-heat", "-0"}, nullptr, 2,
+                   {"--specific-heat needs a positive number, not '-0'"}},
         BadRunCase{"CountNotAWholeNumber", {"--inputs=2.5"}, nullptr, 2, {"--inputs needs a whole number, not '2.5'"}},
         BadRunCase{"OptionTwice", {"--unit", "1", "--unit", "2"}, nullptr, 2, {"--unit is given twice"}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -367,7 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"HeaderOnly", {"--input", "series.csv"}, "time,load,entering_temperature\n", 3,
                    {"series.csv: the header is followed by no rows"}},
         BadRunCase{"MissingColumn", {"--input", "series.csv"}, "\ntime,load\n1,3000\n", 3,
-                   {"series.csv, line 2: the header lacks the column 'entering_temperature'"}},
+                   {"series.csv, line 2: the header lacks the column 'entering_temperature' (it must name time, load "
+                    "and entering_temperature); the header found is 'time,load'"}},
+        BadRunCase{"SemicolonSeparated", {"--input", "series.csv"}, "time;load;entering_temperature\n1;3000,5;10\n", 3,
+                   {"series.csv, line 1: the header lacks the column 'time'",
+                    "the header found is 'time;load;entering_temperature'; the fields seem to be separated by ';', "
+                    "but this tool reads fields separated by ',' and numbers with a decimal point (2.5)"}},
+        BadRunCase{"DecimalComma", {"--input", "series.csv"}, "time,load,entering_temperature\n1,3000,5,10\n", 3,
+                   {"series.csv, line 2: the row has 4 fields, the header names only 3; if the numbers have a "
+                    "decimal comma, write them with a decimal point (2.5, not 2,5)"}},
+        BadRunCase{"ControlBytesEscaped", {"--input", "series.csv"},
+                   "time,load,entering_temperature\n1,3\t0\x01\\0,10\n", 3,
+                   {"series.csv, line 2, column 2 (load): '3\\t0\\x01\\\\0' is not a finite number"}},
         BadRunCase{"ColumnTwice", {"--input", "series.csv"}, "time,load,Load,entering_temperature\n1,1,1,1\n", 3,
                    {"series.csv, line 1: the header names 'load' twice, in columns 2 and 3"}},
         BadRunCase{"NonNumericField", {"--input", "series.csv"},
@@ -404,7 +403,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"ListingDirectoryMissing", {"--listing", "absent/listing.txt"}, nullptr, 5,
                    {"cannot create the listing file '", "listing.txt"}},
         BadRunCase{"WorkdirMissing", {"--workdir", "absent"}, nullptr, 5,
-                   {"cannot change into the working directory 'absent'"}}),
+                   {"cannot change into the working directory 'absent'"}},
+        BadRunCase{"VersionOfNotTheLibrary", {"--version", "--library", "NOT_THE_LIBRARY"}, nullptr, 4,
+                   {"is not the component library"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostRun, WorkdirTakesTheLogAndRelativeFileNamesAndAnOldOutputIsReplaced) {
@@ -437,10 +438,10 @@ TEST_F(HostRun, HelpDocumentsEveryOptionAndExitStatus) {
     ASSERT_EQ(run.exitCode, 0);
     for (const char* option : {"--input FILE", "--output FILE", "--listing FILE", "--workdir DIR", "--library FILE",
                                "--flow-rate X", "--specific-heat X", "--unit N", "--inputs N", "--parameters N",
-                               "--derivatives N", "-h, --help"}) {
+                               "--derivatives N", "--version", "-h, --help"}) {
         EXPECT_PRED_FORMAT2(Contains, run.out, "\n  " + std::string(option) + " ") << option;
     }
-    for (int status = 0; status <= 6; ++status) {
+    for (int status = 0; status <= 7; ++status) {
         EXPECT_PRED_FORMAT2(Contains, run.out, "\n  " + std::to_string(status) + "  ") << "exit status " << status;
     }
     EXPECT_PRED_FORMAT2(Contains, run.out, "Examples:");

@@ -1,13 +1,17 @@
 #include "ToolRun.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -58,33 +62,49 @@ HANDLE inheritableFile(const fs::path& file, bool forWriting) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-int runChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
-             const fs::path& input, const fs::path& output, const fs::path& error) {
+// Starts the program with the given standard handles, which the child inherits; the process
+// handle, or null.
+HANDLE startChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
+                  HANDLE input, HANDLE output, HANDLE error) {
     std::wstring commandLine = quotedArgument(program.wstring());
     for (const std::string& argument : arguments) commandLine += L" " + quotedArgument(fs::path(argument).wstring());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritableFile(input, false);
-    startup.hStdOutput = inheritableFile(output, true);
-    startup.hStdError = inheritableFile(error, true);
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(program.wstring().c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, directory.wstring().c_str(), &startup, &process);
-    CloseHandle(startup.hStdInput);
-    CloseHandle(startup.hStdOutput);
-    CloseHandle(startup.hStdError);
-    if (!started) return -1;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    GetExitCodeProcess(process.hProcess, &exitCode);
+    if (!started) return nullptr;
     CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    return process.hProcess;
+}
+
+int waitForChild(HANDLE process) {
+    WaitForSingleObject(process, INFINITE);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process, &exitCode);
+    CloseHandle(process);
     return static_cast<int>(exitCode);
 }
-#else
+
 int runChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
              const fs::path& input, const fs::path& output, const fs::path& error) {
+    HANDLE in = inheritableFile(input, false);
+    HANDLE out = inheritableFile(output, true);
+    HANDLE err = inheritableFile(error, true);
+    HANDLE process = startChild(program, arguments, directory, in, out, err);
+    CloseHandle(in);
+    CloseHandle(out);
+    CloseHandle(err);
+    return process == nullptr ? -1 : waitForChild(process);
+}
+#else
+// Starts the program with the given descriptors as its standard streams; the process id, or -1.
+pid_t startChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
+                 int input, int output, int error) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -92,23 +112,59 @@ int runChild(const fs::path& program, const std::vector<std::string>& arguments,
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        const int in = open(input.c_str(), O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || chdir(directory.c_str()) != 0) _exit(126);
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err, STDERR_FILENO);
+        if (input < 0 || output < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(126);
+        dup2(input, STDIN_FILENO);
+        dup2(output, STDOUT_FILENO);
+        dup2(error, STDERR_FILENO);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    return child;
+}
+
+int waitForChild(pid_t child) {
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+int runChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
+             const fs::path& input, const fs::path& output, const fs::path& error) {
+    const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = startChild(program, arguments, directory, in, out, err);
+    for (const int descriptor : {in, out, err}) {
+        if (descriptor >= 0) close(descriptor);
+    }
+    return waitForChild(child);
+}
 #endif
 
 }  // namespace
+
+::testing::AssertionResult Contains(const char*, const char* partExpression, const std::string& text,
+                                    const std::string& part) {
+    if (text.find(part) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << partExpression << " \"" << part << "\" is not in:\n" << text;
+}
+
+::testing::AssertionResult BeginsWith(const char*, const char* startExpression, const std::string& text,
+                                      const std::string& start) {
+    if (text.starts_with(start)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << startExpression << " \"" << start << "\" does not begin:\n" << text;
+}
+
+std::map<std::string, std::string> summaryOf(const std::string& text) {
+    std::map<std::string, std::string> summary;
+    for (const std::string& line : splitLines(text)) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos || colon == 0 || line[0] == ' ') continue;
+        const std::size_t value = line.find_first_not_of(' ', colon + 1);
+        summary[line.substr(0, colon)] = value == std::string::npos ? "" : line.substr(value);
+    }
+    return summary;
+}
 
 fs::path programDirectory() {
 #if defined(_WIN32)
@@ -174,13 +230,165 @@ std::vector<std::string> ToolTest::fileLines(const fs::path& relative) const {
 
 ToolResult ToolTest::runTool(const std::vector<std::string>& arguments,
                              const std::optional<std::string>& standardInput) const {
+    const fs::path output = captured_ / "stdout";
+    ToolResult result = runToolWithOutputTo(arguments, output, standardInput);
+    result.out = readText(output);
+    return result;
+}
+
+ToolResult ToolTest::runToolWithOutputTo(const std::vector<std::string>& arguments, const fs::path& standardOutput,
+                                         const std::optional<std::string>& standardInput) const {
     const fs::path input = captured_ / "stdin";
     std::ofstream(input, std::ios::binary) << standardInput.value_or("");
-    const fs::path output = captured_ / "stdout";
     const fs::path error = captured_ / "stderr";
     ToolResult result;
-    result.exitCode = runChild(programDirectory() / TOOL_FILE_NAME, arguments, work_, input, output, error);
+    result.exitCode = runChild(programDirectory() / TOOL_FILE_NAME, arguments, work_, input, standardOutput, error);
+    result.err = readText(error);
+    return result;
+}
+
+std::vector<std::string> ToolTest::workFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(work_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+BackgroundRun ToolTest::startTool(const std::vector<std::string>& arguments) const {
+    return BackgroundRun(programDirectory() / TOOL_FILE_NAME, arguments, work_, captured_);
+}
+
+bool eventually(const std::function<bool()>& condition) {
+    constexpr auto limit = std::chrono::seconds(60);
+    constexpr auto pause = std::chrono::milliseconds(5);
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(pause);
+    }
+    return true;
+}
+
+#if defined(_WIN32)
+
+BackgroundRun::BackgroundRun(const fs::path& program, const std::vector<std::string>& arguments,
+                             const fs::path& directory, const fs::path& captured)
+    : errorFile_(captured / "background-stderr") {
+    const fs::path input = captured / "background-stdin";
+    std::ofstream(input, std::ios::binary) << "";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    HANDLE in = inheritableFile(input, false);
+    HANDLE err = inheritableFile(errorFile_, true);
+    HANDLE process = startChild(program, arguments, directory, in, writeEnd, err);
+    CloseHandle(in);
+    CloseHandle(err);
+    CloseHandle(writeEnd);
+    outputPipe_ = reinterpret_cast<std::intptr_t>(readEnd);
+    if (process != nullptr) process_ = reinterpret_cast<std::intptr_t>(process);
+}
+
+bool BackgroundRun::started() const { return process_ != -1; }
+
+void BackgroundRun::signal(int) { ADD_FAILURE() << "signals are sent to a run on POSIX only"; }
+
+ToolResult BackgroundRun::finish() {
+    ToolResult result;
+    HANDLE pipe = reinterpret_cast<HANDLE>(outputPipe_);
+    char block[65536];
+    DWORD read = 0;
+    while (ReadFile(pipe, block, sizeof block, &read, nullptr) && read > 0) result.out.append(block, read);
+    CloseHandle(pipe);
+    outputPipe_ = -1;
+    if (started()) result.exitCode = waitForChild(reinterpret_cast<HANDLE>(process_));
+    finished_ = true;
+    result.err = readText(errorFile_);
+    std::string withoutCarriageReturns;
+    for (std::size_t i = 0; i < result.out.size(); ++i) {
+        if (result.out[i] == '\r' && i + 1 < result.out.size() && result.out[i + 1] == '\n') continue;
+        withoutCarriageReturns += result.out[i];
+    }
+    result.out = withoutCarriageReturns;
+    return result;
+}
+
+BackgroundRun::~BackgroundRun() {
+    if (!finished_) finish();
+}
+
+ToolResult ToolTest::runToolFeeding(const std::vector<std::string>&, const std::function<void(int)>&) const {
+    ADD_FAILURE() << "standard input is fed through a pipe on POSIX only";
+    return {};
+}
+
+#else
+
+BackgroundRun::BackgroundRun(const fs::path& program, const std::vector<std::string>& arguments,
+                             const fs::path& directory, const fs::path& captured)
+    : errorFile_(captured / "background-stderr") {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return;
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int err = open(errorFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    process_ = startChild(program, arguments, directory, in, pipeEnds[1], err);
+    close(in);
+    close(err);
+    close(pipeEnds[1]);
+    outputPipe_ = pipeEnds[0];
+}
+
+bool BackgroundRun::started() const { return process_ > 0; }
+
+void BackgroundRun::signal(int signal) {
+    if (started()) kill(static_cast<pid_t>(process_), signal);
+}
+
+ToolResult BackgroundRun::finish() {
+    ToolResult result;
+    char block[65536];
+    ssize_t read = 0;
+    while ((read = ::read(static_cast<int>(outputPipe_), block, sizeof block)) > 0) {
+        result.out.append(block, static_cast<std::size_t>(read));
+    }
+    close(static_cast<int>(outputPipe_));
+    outputPipe_ = -1;
+    result.exitCode = waitForChild(static_cast<pid_t>(process_));
+    finished_ = true;
+    result.err = readText(errorFile_);
+    return result;
+}
+
+BackgroundRun::~BackgroundRun() {
+    if (!finished_) finish();
+}
+
+ToolResult ToolTest::runToolFeeding(const std::vector<std::string>& arguments,
+                                    const std::function<void(int)>& feed) const {
+    int pipeEnds[2];
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) return {};
+    const fs::path output = captured_ / "stdout";
+    const fs::path error = captured_ / "stderr";
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = startChild(programDirectory() / TOOL_FILE_NAME, arguments, work_, pipeEnds[0], out, err);
+    close(pipeEnds[0]);
+    close(out);
+    close(err);
+    std::thread feeder([&] {
+        // A run that stopped reading must not end the test program with SIGPIPE.
+        signal(SIGPIPE, SIG_IGN);
+        feed(pipeEnds[1]);
+        close(pipeEnds[1]);
+    });
+    ToolResult result;
+    result.exitCode = waitForChild(child);
+    feeder.join();
     result.out = readText(output);
     result.err = readText(error);
     return result;
 }
+
+#endif

@@ -1,19 +1,30 @@
 // Runs the built type274-run as a child process in a fresh working directory, with its
-// standard input, output and error connected to files.
+// standard input, output and error connected to files or pipes.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct ToolResult {
-    int exitCode = -1;
+    int exitCode = -1;  // 128 + the signal's number for a process ended by a signal
     std::string out;
     std::string err;
 };
+
+::testing::AssertionResult Contains(const char*, const char* partExpression, const std::string& text,
+                                    const std::string& part);
+::testing::AssertionResult BeginsWith(const char*, const char* startExpression, const std::string& text,
+                                      const std::string& start);
+
+// The "Label: value" lines of the summary.
+std::map<std::string, std::string> summaryOf(const std::string& text);
 
 // The directory of the test program, where the tool, the library and the test library lie.
 std::filesystem::path programDirectory();
@@ -21,6 +32,33 @@ std::filesystem::path programDirectory();
 // A text file's content with CR removed from CRLF line endings.
 std::string readText(const std::filesystem::path& file);
 std::vector<std::string> splitLines(const std::string& text);
+
+// A run of the tool that goes on while the test does other things. Its standard output is a
+// pipe that nobody reads until finish(), so a run that writes its outputs there stops once
+// the pipe is full, holding everything it holds.
+class BackgroundRun {
+public:
+    BackgroundRun(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& directory, const std::filesystem::path& captured);
+    BackgroundRun(const BackgroundRun&) = delete;
+    BackgroundRun& operator=(const BackgroundRun&) = delete;
+    ~BackgroundRun();
+
+    bool started() const;
+    // Sends a signal to the run (POSIX only).
+    void signal(int signal);
+    // Reads standard output to its end and waits for the run.
+    ToolResult finish();
+
+private:
+    std::filesystem::path errorFile_;
+    std::intptr_t process_ = -1;
+    std::intptr_t outputPipe_ = -1;
+    bool finished_ = false;
+};
+
+// Waits up to a generous limit for the condition; whether it came true.
+bool eventually(const std::function<bool()>& condition);
 
 class ToolTest : public ::testing::Test {
 protected:
@@ -31,9 +69,19 @@ protected:
     const std::filesystem::path& work() const { return work_; }
     void writeFile(const std::filesystem::path& relative, const std::string& content) const;
     std::vector<std::string> fileLines(const std::filesystem::path& relative) const;
+    // The names of the files and directories in the working directory, sorted.
+    std::vector<std::string> workFiles() const;
 
     ToolResult runTool(const std::vector<std::string>& arguments,
                        const std::optional<std::string>& standardInput = std::nullopt) const;
+    // Standard output goes to `standardOutput` (a file or a device) and is not read back.
+    ToolResult runToolWithOutputTo(const std::vector<std::string>& arguments,
+                                   const std::filesystem::path& standardOutput,
+                                   const std::optional<std::string>& standardInput = std::nullopt) const;
+    // Standard input is a pipe into which `feed` writes, from another thread (POSIX only).
+    ToolResult runToolFeeding(const std::vector<std::string>& arguments,
+                              const std::function<void(int pipe)>& feed) const;
+    BackgroundRun startTool(const std::vector<std::string>& arguments) const;
 
 private:
     std::filesystem::path root_;

@@ -76,7 +76,7 @@ protected:
             INCON(slot, 1) = INCON_ORIG(slot, 1) = 9;
             INCON(slot, 2) = INCON_ORIG(slot, 2) = 1;
         }
-        for (std::int32_t unit = 1; unit <= nMaxUnits; ++unit) INFO(2, unit) = 274;
+        for (std::int32_t unit = 1; unit <= nMaxUnits; ++unit) INFO(ZODIRA_INFO_TYPE_NUMBER, unit) = 274;
         INP.items.fill(1);
         IOUTPT.items.fill(1);
         OCHECK.items.fill(FixedText<3>::blankFilled("TE1"));
@@ -93,7 +93,7 @@ TEST_F(ConnectedStore, InputSlotIsInpOfTheUnitPlusTheInputLessOne) {
     INP(5) = 11;
     INCON(13, 1) = 4;
     INCON(13, 2) = 2;
-    INFO(2, 4) = 30;
+    INFO(ZODIRA_INFO_TYPE_NUMBER, 4) = 30;
     IOUTPT(4) = 20;
     OCHECK(21).assign("PW1");
     CHTYP1(3).assign("PW1");
@@ -109,7 +109,7 @@ TEST_F(ConnectedStore, EachTwinReadsItsOwnTableAndSharesEverythingElse) {
     INP(2) = 498;
     INCON_ORIG(500, 1) = 6;
     INCON_ORIG(500, 2) = 2;
-    INFO(2, 6) = 56;
+    INFO(ZODIRA_INFO_TYPE_NUMBER, 6) = 56;
     IOUTPT(6) = 40;
     OCHECK(41).assign("FL1");
     CHTYP1(2).assign("FL1");

@@ -15,6 +15,7 @@
 #include "Messages.h"
 #include "ReporterTest.h"
 #include "ZodiraData.h"
+#include "type274.h"
 
 namespace fs = std::filesystem;
 using namespace zodira;
@@ -40,7 +41,7 @@ TEST_F(Reporter, TheFirstCallOpensTheLogAndRecordsUnit4Once) {
     EXPECT_EQ(ERROR(1).whole(), std::string(800, ' '));
 
     notice();
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     EXPECT_EQ(NOPENED_LU, 3);
     EXPECT_EQ(OPENED_LU(4), 0);
     EXPECT_EQ(lines("log").size(), 5u + 5u + 10u);
@@ -79,7 +80,7 @@ TEST_F(Reporter, TheLogIsNamedAfterTheDeckOnTheFirstCallAndTheNameIsDerivedOnEve
     };
     for (const auto& c : cases) {
         DECKFILENAME.assign(c.deck);
-        reportMessage(-500, "", "", 0, 0);
+        reportMessage(ZODIRA_MESSAGES_ENDED_NORMALLY, "", "", 0, 0);
         EXPECT_EQ(LOGFILENAME.whole(), c.logName + std::string(300 - c.logName.size(), ' ')) << c.deck;
     }
     EXPECT_EQ(lines("C:\\sims\\house.log").size(), 5u + 5u * std::size(cases));
@@ -139,7 +140,7 @@ TEST_F(Reporter, CountersStayAtTheLargestIntegerAndTotalsBeyondNineDigitsAreAste
     EXPECT_EQ(NERRORS, INT32_MAX);
     EXPECT_EQ(ERROR_COUNT, INT32_MAX);
     EXPECT_EQ(NWARNINGS, INT32_MAX);
-    reportMessage(-500, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_ENDED_NORMALLY, "", "", 0, 0);
     const Lines log = lines("log");
     ASSERT_GE(log.size(), 3u);
     EXPECT_EQ(Lines(log.end() - 3, log.end()),
@@ -149,7 +150,7 @@ TEST_F(Reporter, CountersStayAtTheLargestIntegerAndTotalsBeyondNineDigitsAreAste
 
 TEST_F(Reporter, TheHeaderNamesTheDeckInBothFiles) {
     DECKFILENAME.assign("C:\\sims\\house.dck");
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     EXPECT_EQ(listing().at(9), "Listing file for: \"C:\\sims\\house.dck\"");
     EXPECT_EQ(lines("C:\\sims\\house.log").at(9), "Simulation log for: \"C:\\sims\\house.dck\"");
 }
@@ -158,7 +159,7 @@ TEST_F(Reporter, TheIniFileIsReadFromTheRootDirectory) {
     fs::create_directories("install");
     std::ofstream("install/Zodira.ini") << "ZodiraRelease = 16.20.0001\n";
     ZODIRA_ROOT_DIR.assign((scratch.path() / "install").string() + "   ");
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     EXPECT_EQ(listing().at(7), "                           Release 16.20.0001");
     EXPECT_EQ(ZODIRA_RELEASE.whole(), "16.20.0001" + std::string(15, ' '));
 }
@@ -193,7 +194,7 @@ TEST_F(Reporter, TheIniUnitIsClosedAfterReadingAndNeverRecorded) {
     std::ofstream("NotSet/Zodira.ini") << "ZodiraRelease = 16.21\n";
     notice();
     OPENED_LU(2) = 9;  // beyond the count, yet it takes part
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     EXPECT_EQ(listing().at(6 + 7), "                           Release 16.21");
     EXPECT_EQ(NOPENED_LU, 1);
     EXPECT_EQ(OPENED_LU(3), 0);
@@ -208,7 +209,7 @@ TEST_F(Reporter, AnIniUnitThatWouldBeTheListingUnitPassesItBy) {
     platform::openUnit(5, "listing.txt", platform::OpenStatus::unknown);
     fs::create_directories("NotSet");
     std::ofstream("NotSet/Zodira.ini") << "ZodiraRelease = 16.22\n";
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     notice("after the header");
     const Lines written = listing();
     ASSERT_EQ(written.size(), 10u + 6u);

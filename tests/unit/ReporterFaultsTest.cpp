@@ -26,7 +26,7 @@ TEST_F(ReporterFaults, ALogWhoseDirectoryIsMissingLeavesTheListingAndTheCounters
     DECKFILENAME.assign("no-such-directory/house.dck");
     reportMessage(-1, "first", "Fatal", 0, 0);
     reportMessage(-1, "second", "Warning", 0, 0);
-    reportMessage(-500, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_ENDED_NORMALLY, "", "", 0, 0);
     reportMessage(-1, "third", "Notice", 0, 0);
 
     EXPECT_EQ(LOGFILENAME.view(), "no-such-directory/house.log");
@@ -50,7 +50,7 @@ TEST_F(ReporterFaults, AFullUnitTableAtTheFirstMessageLeavesTheLaterCallsWorking
     std::ofstream("NotSet/Zodira.ini") << "ZodiraRelease = 16.10\n";
 
     reportMessage(-1, "into a full table", "Notice", 0, 0);
-    reportMessage(-1000, "", "", 0, 0);
+    reportMessage(ZODIRA_MESSAGES_HEADERS, "", "", 0, 0);
     reportMessage(-1, "later", "Warning", 0, 0);
 
     EXPECT_EQ(NWARNINGS, 1);

@@ -20,7 +20,7 @@ TEST(Store, LoadTimeTextsAndTables) {
     EXPECT_EQ(OCHECK(3000).whole(), "NAV");
     EXPECT_EQ(INP(1), 1);
     EXPECT_EQ(IOUTPT(1000), 1);
-    EXPECT_EQ(INFO(8, 1000), 0);
+    EXPECT_EQ(INFO(ZODIRA_INFO_ITERATION, nMaxUnits), 0);
     EXPECT_EQ(STABILITY_CHECK, -1);
 }
 
@@ -38,10 +38,10 @@ TEST(Store, ErrorFoundOnlyForAPositiveCount) {
     }
 }
 
-TEST(Store, IterationNumberReadsElementEightOfTheUnitsRecord) {
-    INFO(8, 1) = 7;
-    INFO(8, 1000) = -3;
-    INFO(7, 2) = 99;
+TEST(Store, IterationNumberReadsTheIterationElementOfTheUnitsRecord) {
+    INFO(ZODIRA_INFO_ITERATION, 1) = 7;
+    INFO(ZODIRA_INFO_ITERATION, nMaxUnits) = -3;
+    INFO(ZODIRA_INFO_CALL_KIND, 2) = 99;
     EXPECT_EQ(iterationNumber(1), 7);
     EXPECT_EQ(iterationNumber(1000), -3);
     EXPECT_EQ(iterationNumber(2), 0);

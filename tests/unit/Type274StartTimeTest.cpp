@@ -4,13 +4,14 @@
 
 #include <array>
 
+#include "ProtocolRecord.h"
 #include "ZodiraData.h"
 #include "type274.h"
 
 namespace {
 
 std::array<double, 4> outputsAt(double time) {
-    std::array<int32_t, 15> info = {5, 274, 2, 2, 0, 4, 0};
+    InfoElements info = heatPumpUnit(ZODIRA_CALL_ORDINARY);
     const std::array<double, 2> inputs = {3000.0, 10.0};
     const std::array<double, 2> parameters = {1000.0, 4.19};
     std::array<double, 4> outputs = {-1.0, -1.0, -1.0, -1.0};

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProtocolRecord.h"
 #include "ScratchDirectory.h"
 #include "Typeck.h"
 #include "ZodiraData.h"
@@ -70,12 +71,13 @@ TEST_F(StorageBooking, BlocksStartAtTheNextFreeSpotAndOverrunsAreReportedButKept
     for (const auto& booking : cases) {
         S_ARRAY_NEXT = booking.next;
         S_ARRAY_SIZE = booking.size;
-        std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, booking.requested};
+        InfoElements info = heatPumpUnit(ZODIRA_CALL_INITIALISATION);
+        named(info)[ZODIRA_INFO_STORAGE_SPOTS] = booking.requested;
         const std::int32_t errorsBefore = NERRORS;
 
-        typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
+        typeCheck(1, named(info), 2, 2, 0);
 
-        EXPECT_EQ(info[9], booking.next) << booking.next << " + " << booking.requested;
+        EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], booking.next) << booking.next << " + " << booking.requested;
         EXPECT_EQ(S_ARRAY_NEXT, booking.nextAfter) << booking.next << " + " << booking.requested;
         EXPECT_EQ(NERRORS - errorsBefore, booking.overruns ? 1 : 0) << booking.next << " + " << booking.requested;
         expectedTexts.push_back(notice(booking.requested));
@@ -87,12 +89,14 @@ TEST_F(StorageBooking, BlocksStartAtTheNextFreeSpotAndOverrunsAreReportedButKept
 TEST_F(StorageBooking, TwoCallsForOneUnitBookTwoBlocks) {
     S_ARRAY_NEXT = 1;
     S_ARRAY_SIZE = 100;
-    std::array<std::int32_t, 15> info = {5, 274, 2, 2, 0, 4, -1, 0, 1, 30};
-    typeCheck(1, InfoRecord(info.data()), 2, 2, 0);
-    EXPECT_EQ(info[9], 1);
-    info[9] = 30;
-    typeCheck(-1, InfoRecord(info.data()), 2, 2, 0);
-    EXPECT_EQ(info[9], 31);
+    InfoElements info = heatPumpUnit(ZODIRA_CALL_INITIALISATION);
+    const InfoRecord record = named(info);
+    record[ZODIRA_INFO_STORAGE_SPOTS] = 30;
+    typeCheck(1, record, 2, 2, 0);
+    EXPECT_EQ(record[ZODIRA_INFO_STORAGE_SPOTS], 1);
+    record[ZODIRA_INFO_STORAGE_SPOTS] = 30;
+    typeCheck(-1, record, 2, 2, 0);
+    EXPECT_EQ(record[ZODIRA_INFO_STORAGE_SPOTS], 31);
     EXPECT_EQ(S_ARRAY_NEXT, 61);
     EXPECT_EQ(S_ARRAY_SIZE, 100);
 }

@@ -1,0 +1,167 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+
+#include "HostPlatform.h"
+#include "RunError.h"
+#include "type274.h"
+
+namespace type274run {
+
+namespace {
+
+std::string systemErrorText(DWORD code) {
+    char text[512] = {};
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                        text, sizeof text, nullptr);
+    std::string message(text, length);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    // Some texts name the file as an insert, which is not filled in here.
+    if (const std::size_t insert = message.find("%1"); insert != std::string::npos) {
+        message.replace(insert, 2, "this file");
+    }
+    return (message.empty() ? "system error" : message) + " (error " + std::to_string(code) + ")";
+}
+
+// The files an abnormal end removes. The handlers run on other threads or in the middle of
+// anything, so each entry is a fixed buffer that is filled before it is marked in use.
+constexpr std::size_t removedFileSlots = 8;
+constexpr std::size_t longestRemovedPath = 4096;
+struct RemovedFile {
+    std::atomic<bool> inUse{false};
+    wchar_t path[longestRemovedPath] = {};
+};
+std::array<RemovedFile, removedFileSlots> removedFiles;
+
+void removeRegisteredFiles() {
+    for (RemovedFile& file : removedFiles) {
+        if (file.inUse.load()) DeleteFileW(file.path);
+    }
+}
+
+constexpr int signalExitBase = 128;
+
+// Console events as the signals that POSIX sends for them.
+BOOL WINAPI endOnConsoleEvent(DWORD event) {
+    int signal = SIGTERM;
+    if (event == CTRL_C_EVENT) signal = SIGINT;
+    if (event == CTRL_BREAK_EVENT) signal = SIGBREAK;
+    removeRegisteredFiles();
+    std::fputs("type274-run: interrupted; the unfinished outputs were removed\n", userErrors());
+    std::fflush(userErrors());
+    ExitProcess(static_cast<UINT>(signalExitBase + signal));
+}
+
+// A structured exception that nothing handles, such as the one with which the library ends
+// the simulation after a "Stop" message, is told to the user and ends the process with the
+// status simulationEnded instead of a crash report. (Natively the library's abort is a C++
+// exception, which the tool catches.)
+LONG WINAPI endOnUnhandledException(EXCEPTION_POINTERS* exception) {
+    removeRegisteredFiles();
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    if (code == zodira::simulationAbortCode) {
+        std::fputs("type274-run: the library ended the simulation after a Stop message (see the listing and log)\n",
+                   stderr);
+    } else {
+        std::fprintf(stderr, "type274-run: the run ended with exception 0x%08lX\n", static_cast<unsigned long>(code));
+    }
+    std::fflush(stderr);
+    ExitProcess(simulationEnded);
+}
+
+}  // namespace
+
+std::filesystem::path executableDirectory() {
+    wchar_t path[MAX_PATH * 4];
+    const DWORD length = GetModuleFileNameW(nullptr, path, static_cast<DWORD>(std::size(path)));
+    return std::filesystem::path(std::wstring(path, length)).parent_path();
+}
+
+void prepareForAbnormalEnd() {
+    SetConsoleCtrlHandler(endOnConsoleEvent, TRUE);
+    SetUnhandledExceptionFilter(endOnUnhandledException);
+}
+
+RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file) : slot_(-1) {
+    const std::wstring path = std::filesystem::absolute(file).wstring();
+    if (path.size() >= longestRemovedPath) return;
+    for (std::size_t slot = 0; slot < removedFiles.size(); ++slot) {
+        RemovedFile& entry = removedFiles[slot];
+        if (entry.inUse.load()) continue;
+        path.copy(entry.path, path.size());
+        entry.path[path.size()] = L'\0';
+        entry.inUse.store(true);
+        slot_ = static_cast<int>(slot);
+        return;
+    }
+}
+
+RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() {
+    if (slot_ >= 0) removedFiles[static_cast<std::size_t>(slot_)].inUse.store(false);
+}
+
+// The C runtime's stderr keeps the handle it started with when the process's standard error
+// handle is changed, and the library looks the handle up on every write.
+void connectStandardErrorTo(const std::filesystem::path& file) {
+    HANDLE listing = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (listing == INVALID_HANDLE_VALUE) {
+        throw RunError(fileError, "cannot create the listing file '" + file.string() + "': " +
+                                      systemErrorText(GetLastError()));
+    }
+    SetStdHandle(STD_ERROR_HANDLE, listing);
+}
+
+std::FILE* userErrors() { return stderr; }
+
+std::FILE* standardInputBytes() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    return stdin;
+}
+
+std::FILE* openForReading(const std::filesystem::path& file) { return _wfopen(file.wstring().c_str(), L"rb"); }
+
+std::FILE* openForWriting(const std::filesystem::path& file) { return _wfopen(file.wstring().c_str(), L"w"); }
+
+void* loadLibrary(const std::filesystem::path& file, std::string& reason) {
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    HMODULE handle = LoadLibraryW(file.wstring().c_str());
+    if (handle == nullptr) reason = systemErrorText(GetLastError());
+    return reinterpret_cast<void*>(handle);
+}
+
+void* findExport(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
+}
+
+void unloadLibrary(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
+
+// A file opened with no sharing is the lock; the system removes it when the handle is
+// closed, also when the process ends in any other way.
+FileLock::FileLock(const std::filesystem::path& file, Outcome& outcome, std::string& reason)
+    : file_(file), handle_(reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)) {
+    HANDLE lock = CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        outcome = error == ERROR_SHARING_VIOLATION ? Outcome::heldByAnother : Outcome::failed;
+        reason = systemErrorText(error);
+        return;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(lock);
+    outcome = Outcome::locked;
+}
+
+FileLock::~FileLock() {
+    HANDLE lock = reinterpret_cast<HANDLE>(handle_);
+    if (lock != INVALID_HANDLE_VALUE) CloseHandle(lock);
+}
+
+}  // namespace type274run

@@ -1,0 +1,40 @@
+// The outputs CSV as a result sink: the time, the inputs and the outputs of every step, in
+// the descriptor's order, streamed to the file (or to standard output) as the steps run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PendingOutputFile.h"
+#include "ResultSink.h"
+
+namespace type274run {
+
+// "time,load,entering_temperature,part_load_ratio,...": time, the inputs, the outputs.
+std::string outputsHeader();
+
+class OutputsSink : public ResultSink {
+public:
+    // To the file, or to standard output when there is none. Creates the file's temporary
+    // name at once; throws RunError with fileError.
+    explicit OutputsSink(const std::optional<std::filesystem::path>& file);
+
+    // "standard output", or the file's full name.
+    std::string destination() const;
+
+    void begin(const RunSetting&) override;
+    void step(const StepResult& result) override;
+    // Writes what is left and renames the file to its name; throws RunError with fileError.
+    void finish(const RunEnd&) override;
+
+private:
+    void flush();
+
+    std::optional<PendingOutputFile> file_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
+
+}  // namespace type274run

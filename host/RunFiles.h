@@ -1,0 +1,48 @@
+// The files of a run: the library's log, where its lines really went, the lock that keeps two
+// runs out of one log, and the rule that no two of a run's files are the same file.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "HostPlatform.h"
+
+namespace type274run {
+
+// The library names its log after the deck file with the extension replaced by "log"; as the
+// library is loaded the deck name is blank, so the log is "log" in the working directory.
+std::filesystem::path libraryLogFile();
+
+// Where the library's log lines went: its log file, or the file service's "fort.4" for the
+// log's unit when the log file could not be created.
+std::filesystem::path whereTheLogWent();
+
+// The notices that the log's closing summary counts, or nothing when it has none.
+std::optional<std::int64_t> noticesInLog(const std::filesystem::path& log);
+
+// Holds the working directory's log for one run, through a lock file beside it. Throws
+// RunError with fileError when another run holds it or the lock file cannot be made.
+class LogLock {
+public:
+    LogLock();
+    static std::filesystem::path file();
+
+private:
+    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<RemovedOnAbnormalEnd> removed_;
+};
+
+struct RunFile {
+    std::string role;  // "the series file", "the listing file", ...
+    std::filesystem::path path;
+};
+
+// Throws RunError with usageError naming the first two of the files that are one file: the
+// same device and inode where both exist, the same resolved path otherwise.
+void refuseSharedFiles(std::span<const RunFile> files);
+
+}  // namespace type274run

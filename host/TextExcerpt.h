@@ -1,0 +1,17 @@
+// Text from a user's file, made fit to quote in a message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace type274run {
+
+// The longest part of a field or line that a message quotes.
+inline constexpr std::size_t longestExcerpt = 40;
+
+// The text between single quotes, with control bytes and backslashes written as escapes
+// (\t, \x01, \\); a longer text is cut after longestExcerpt bytes and its length told:
+// 'abcdef'... (52428800 bytes).
+std::string quotedExcerpt(std::string_view text);
+
+}  // namespace type274run

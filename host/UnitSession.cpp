@@ -1,0 +1,64 @@
+#include "UnitSession.h"
+
+#include <limits>
+
+namespace type274run {
+
+namespace {
+
+void specialMessage(const ComponentExports& library, ZodiraSpecialMessage kind) {
+    static constexpr char blank[] = " ";
+    constexpr std::int32_t textLength = 1;
+    const std::int32_t code = kind;
+    const std::int32_t noUnit = 0;
+    const std::int32_t noType = 0;
+    library.messages(&code, blank, blank, &noUnit, &noType, textLength, textLength);
+}
+
+}  // namespace
+
+UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
+    : library_(library), parameters_(deck.parameterValues) {
+    info_[ZODIRA_INFO_UNIT_NUMBER] = deck.unit;
+    info_[ZODIRA_INFO_TYPE_NUMBER] = zodira::heatpump::typeNumber;
+    info_[ZODIRA_INFO_INPUTS] = deck.inputs;
+    info_[ZODIRA_INFO_PARAMETERS] = deck.parameters;
+    info_[ZODIRA_INFO_DERIVATIVES] = deck.derivatives;
+}
+
+void UnitSession::call() {
+    // The component reads no states or derivatives; the host still passes their arrays.
+    const std::array<double, 1> states{};
+    const std::array<double, 1> derivatives{};
+    library_.type274(&time_, inputs_.data(), outputs_.data(), states.data(), derivatives.data(), parameters_.data(),
+                     info_.data());
+}
+
+std::int32_t UnitSession::queryVersion() {
+    info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
+    call();
+    return info_[ZODIRA_INFO_PROTOCOL_VERSION];
+}
+
+void UnitSession::initialise() {
+    specialMessage(library_, ZODIRA_MESSAGES_HEADERS);
+    info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
+    call();
+}
+
+const UnitOutputs& UnitSession::step(double time, const UnitInputs& inputs) {
+    time_ = time;
+    inputs_ = inputs;
+    outputs_.fill(std::numeric_limits<double>::quiet_NaN());
+    info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
+    call();
+    return outputs_;
+}
+
+SessionEnd UnitSession::finish() {
+    const SessionEnd end{library_.numberOfWarnings(), library_.numberOfErrors()};
+    specialMessage(library_, end.errors > 0 ? ZODIRA_MESSAGES_ENDED_WITH_ERRORS : ZODIRA_MESSAGES_ENDED_NORMALLY);
+    return end;
+}
+
+}  // namespace type274run

@@ -1,0 +1,238 @@
+// type274-run where runs go wrong: two runs in one directory, two names for one file, writes
+// the system refuses, signals, very long inputs, a library that fails, a log that cannot be
+// created.
+#include <csignal>
+#include <fstream>
+
+#include "ToolRun.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+namespace {
+
+constexpr char header[] = "time,load,entering_temperature\n";
+
+// `rows` hourly rows alternating between heating and cooling.
+std::string series(int rows) {
+    std::string text = header;
+    for (int row = 1; row <= rows; ++row) text += std::to_string(row) + (row % 2 == 0 ? ",-3000,25\n" : ",3000,10\n");
+    return text;
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool isNativeOnly() {
+#if defined(_WIN32)
+    return false;
+#else
+    return true;
+#endif
+}
+
+using HostFaults = ToolTest;
+
+TEST_F(HostFaults, SecondRunInTheSameDirectoryIsRefusedAndTouchesNothingOfTheFirst) {
+    constexpr int rows = 30000;  // outputs far beyond what a pipe and the tool's own buffer hold
+    writeFile("series.csv", series(rows));
+    BackgroundRun first = startTool({"--input", "series.csv", "--output", "-", "--listing", "first.lst"});
+    ASSERT_TRUE(first.started());
+    // The first run has written its log's header and waits for its outputs to be read.
+    ASSERT_TRUE(eventually([&] { return fileText(work() / "log").find("Simulation log for") != std::string::npos; }));
+    const std::string firstLog = fileText(work() / "log");
+    const std::string firstListing = fileText(work() / "first.lst");
+    const std::vector<std::string> firstFiles = workFiles();
+
+    const ToolResult second = runTool({"--input", "series.csv", "--output", "second.csv", "--listing", "second.lst"});
+    EXPECT_EQ(second.exitCode, 5) << second.err;
+    EXPECT_PRED_FORMAT2(Contains, second.err, "type274-run: another run is using the log file '");
+    EXPECT_PRED_FORMAT2(Contains, second.err, "wait for it to end, or give this run its own --workdir");
+    EXPECT_EQ(second.out, "");
+    EXPECT_EQ(workFiles(), firstFiles);
+    EXPECT_EQ(fileText(work() / "log"), firstLog);
+    EXPECT_EQ(fileText(work() / "first.lst"), firstListing);
+
+    const ToolResult firstEnd = first.finish();
+    EXPECT_EQ(firstEnd.exitCode, 0) << firstEnd.err;
+    EXPECT_EQ(splitLines(firstEnd.out).size(), static_cast<std::size_t>(rows) + 1);
+    const std::vector<std::string> log = fileLines("log");
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[log.size() - 4], "*** End of the simulation");
+    EXPECT_FALSE(fs::exists(work() / "log.lock"));
+}
+
+struct SharedFileCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+void PrintTo(const SharedFileCase& shared, std::ostream* out) { *out << shared.name; }
+
+class HostRefusesSharedFiles : public ToolTest, public ::testing::WithParamInterface<SharedFileCase> {};
+
+TEST_P(HostRefusesSharedFiles, BeforeAnythingIsWritten) {
+    const SharedFileCase& shared = GetParam();
+    const std::string content = series(2);
+    writeFile("series.csv", content);
+    fs::create_directory(work() / "sub");
+    fs::create_hard_link(work() / "series.csv", work() / "linked.csv");
+    const std::vector<std::string> before = workFiles();
+
+    const ToolResult run = runTool(shared.arguments);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_PRED_FORMAT2(Contains, run.err, "type274-run: " + shared.message +
+                                               " are the same file; each file of a run must be a file of its own");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(fileText(work() / "series.csv"), content);
+    EXPECT_EQ(workFiles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    NamesOfOneFile, HostRefusesSharedFiles,
+    ::testing::Values(
+        SharedFileCase{"ListingIsTheInput",
+                       {"--input", "series.csv", "--listing", "series.csv"},
+                       "the listing file 'series.csv' and the series file 'series.csv'"},
+        SharedFileCase{"OutputIsTheInputSpelledOtherwise",
+                       {"--input", "series.csv", "--output", "./sub/../series.csv"},
+                       "the output file './sub/../series.csv' and the series file 'series.csv'"},
+        SharedFileCase{"OutputIsAHardLinkToTheInput",
+                       {"--input", "series.csv", "--output", "linked.csv"},
+                       "the output file 'linked.csv' and the series file 'series.csv'"},
+        SharedFileCase{"InputIsTheOutputsTemporaryFile",
+                       {"--input", "out.csv.partial", "--output", "out.csv"},
+                       "the output's temporary file 'out.csv.partial' and the series file 'out.csv.partial'"},
+        SharedFileCase{"OutputIsTheLog", {"--output", "log"}, "the library's log file 'log' and the output file 'log'"},
+        SharedFileCase{"ListingIsTheLogThroughTheWorkdir",
+                       {"--workdir", "sub", "--listing", "../sub/log"},
+                       "the library's log file 'log' and the listing file '../sub/log'"},
+        SharedFileCase{"ListingIsTheOutputNotYetWritten",
+                       {"--output", "sub/new.csv", "--listing", "./sub//new.csv"},
+                       "the listing file './sub//new.csv' and the output file 'sub/new.csv'"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HostFaults, FailedWritesOfTheOutputsAndTheSummaryAreErrors) {
+    if (!isNativeOnly()) GTEST_SKIP() << "needs a device that refuses every write (/dev/full)";
+    writeFile("series.csv", series(3));
+    const ToolResult outputs = runToolWithOutputTo({"--input", "series.csv", "--output", "-"}, "/dev/full");
+    EXPECT_EQ(outputs.exitCode, 5);
+    EXPECT_PRED_FORMAT2(Contains, outputs.err,
+                        "type274-run: cannot write the outputs to standard output: No space left on device");
+
+    const ToolResult summary = runToolWithOutputTo({"--input", "series.csv", "--output", "out.csv"}, "/dev/full");
+    EXPECT_EQ(summary.exitCode, 5);
+    EXPECT_PRED_FORMAT2(Contains, summary.err, "type274-run: cannot write the summary: No space left on device");
+}
+
+#if !defined(_WIN32)
+class HostInterrupted : public ToolTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostInterrupted, RemovesItsUnfinishedOutputsAndExitsWith128PlusTheSignal) {
+    const int signal = GetParam();
+    writeFile("series.csv", series(3));
+    // Opening the listing, a FIFO nobody reads, holds the run after its output file is created.
+    ASSERT_EQ(mkfifo((work() / "listing.fifo").c_str(), 0600), 0);
+    BackgroundRun run = startTool({"--input", "series.csv", "--output", "out.csv", "--listing", "listing.fifo"});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(eventually([&] { return fs::exists(work() / "out.csv.partial"); }));
+    run.signal(signal);
+    const ToolResult ended = run.finish();
+
+    EXPECT_EQ(ended.exitCode, 128 + signal);
+    EXPECT_PRED_FORMAT2(Contains, ended.err, "type274-run: interrupted; the unfinished outputs were removed");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"listing.fifo", "series.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, HostInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+#endif
+
+TEST_F(HostFaults, LineNumbersCountPastTwoToTheThirtyOne) {
+    if (!isNativeOnly()) GTEST_SKIP() << "feeds 2 GiB through a pipe";
+    constexpr std::uint64_t blankLines = std::uint64_t{1} << 31;
+    const ToolResult run = runToolFeeding({"--input", "-", "--output", "out.csv"}, [](int pipe) {
+        const std::string blocks(std::size_t{1} << 20, '\n');
+        bool open = ::write(pipe, header, sizeof header - 1) > 0;
+        for (std::uint64_t written = 0; open && written < blankLines; written += blocks.size()) {
+            open = ::write(pipe, blocks.data(), blocks.size()) == static_cast<ssize_t>(blocks.size());
+        }
+        const std::string badRow = "1,oops,10\n";
+        if (open) static_cast<void>(::write(pipe, badRow.data(), badRow.size()));
+    });
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_PRED_FORMAT2(Contains, run.err,
+                        "standard input, line " + std::to_string(blankLines + 2) +
+                            ", column 2 (load): 'oops' is not a finite number");
+}
+
+TEST_F(HostFaults, ABadFieldIsQuotedByAShortEscapedPrefix) {
+    std::string field(std::size_t{1} << 20, 'x');
+    field.front() = '\x01';
+    writeFile("series.csv", std::string(header) + "1," + field + ",10\n");
+    const ToolResult run = runTool({"--input", "series.csv"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "type274-run: series.csv, line 2, column 2 (load): '\\x01" + std::string(39, 'x') + "'... (" +
+                           std::to_string(field.size()) + " bytes) is not a finite number\n");
+}
+
+TEST_F(HostFaults, NumbersTooSmallForADoubleReadAsZeroOfTheirSign) {
+    const ToolResult run = runTool({"--input", "-", "--output", "-"},
+                                   std::string(header) + "1,1e-400,10\n2,-1e-400,1e-400\n3,0.5e-323,10\n");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_TRUE(lines[1].starts_with("1,0,10,0,")) << lines[1];
+    EXPECT_TRUE(lines[2].starts_with("2,-0,0,-0,")) << lines[2];
+    // The smallest subnormal is no underflow: it reads as itself.
+    EXPECT_TRUE(lines[3].starts_with("3,5e-324,10,")) << lines[3];
+}
+
+TEST_F(HostFaults, TheSummaryNamesWhereTheLogLinesWentWhenTheLogCannotBeCreated) {
+    writeFile("series.csv", series(2));
+    fs::create_directory(work() / "log");
+    const ToolResult run = runTool({"--input", "series.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto summary = summaryOf(run.out);
+    std::error_code failed;
+    EXPECT_TRUE(fs::equivalent(summary.at("Log"), work() / "fort.4", failed)) << summary.at("Log");
+    EXPECT_EQ(summary.at("Notices"), "0");
+    const std::vector<std::string> log = fileLines("fort.4");
+    ASSERT_GE(log.size(), 10u);
+    EXPECT_EQ(log[9], "Simulation log for: \"\"");
+}
+
+TEST_F(HostFaults, AnUnexpectedExceptionIsAnInternalError) {
+    if (!isNativeOnly()) GTEST_SKIP() << "a C++ exception crosses into the tool from a library natively only";
+    writeFile("series.csv", series(2));
+    const ToolResult run = runTool({"--input", "series.csv", "--output", "out.csv", "--library",
+                                    (programDirectory() / FAULTY_LIBRARY_FILE_NAME).string()});
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.err, "type274-run: internal error: the faulty component failed\n");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"series.csv"}));
+}
+
+TEST_F(HostFaults, VersionNamesTheToolsAndTheLibrarysProtocolAndWritesNothing) {
+    const ToolResult run = runTool({"--version"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<std::string> lines = splitLines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[0], "type274-run " TYPE274_RUN_VERSION);
+    const std::string library = "Component library ";
+    const std::string protocol = ": protocol version 16";
+    ASSERT_TRUE(lines[1].starts_with(library) && lines[1].ends_with(protocol)) << lines[1];
+    std::error_code failed;
+    EXPECT_TRUE(fs::equivalent(lines[1].substr(library.size(), lines[1].size() - library.size() - protocol.size()),
+                               programDirectory() / LIBRARY_FILE_NAME, failed))
+        << lines[1];
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(workFiles().empty());
+}
+
+}  // namespace
