@@ -24,6 +24,8 @@ constexpr int mapIntervals = 200;
 constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::outputs.size();
 // The series goes to the file in blocks of this size.
 constexpr std::size_t writeBlock = std::size_t{1} << 20;
+// A step's numbers, each with the comma before it.
+constexpr std::size_t longestStep = seriesColumns * (longestRoundTrip + 1);
 
 constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
 constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
@@ -129,10 +131,11 @@ void appendMessages(JsonObject& messages, std::string_view name, const std::opti
 ReportSink::ReportSink(const std::filesystem::path& destination, ReportSources sources)
     : file_(destination, "report"), sources_(std::move(sources)) {}
 
-void ReportSink::write() {
-    file_.write(pending_.data(), pending_.size());
-    bytesWritten_ += pending_.size();
-    pending_.clear();
+void ReportSink::write(std::string_view text) {
+    file_.write(buffer_.data(), used_);
+    file_.write(text.data(), text.size());
+    bytesWritten_ += used_ + text.size();
+    used_ = 0;
 }
 
 void ReportSink::begin(const RunSetting& setting) {
@@ -140,29 +143,27 @@ void ReportSink::begin(const RunSetting& setting) {
     lowestEntering_ = std::numeric_limits<double>::quiet_NaN();
     highestEntering_ = lowestEntering_;
     bytesWritten_ = 0;
-    pending_.clear();
-    pending_.reserve(writeBlock + seriesColumns * (longestRoundTrip + 1));
-    pending_.append(reportPage.substr(0, reportPage.find(seriesMarker)));
-    pending_ += '[';
+    buffer_.resize(writeBlock);
+    used_ = 0;
+    write(reportPage.substr(0, reportPage.find(seriesMarker)));
+    write("[");
 }
 
 void ReportSink::step(const StepResult& result) {
-    // The step's numbers are formatted into one buffer and appended at once; a comma goes
-    // before each step but the first.
+    // A comma before each step but the first, and between its numbers.
     static constexpr std::string_view null = "null";
-    std::array<char, seriesColumns * (longestRoundTrip + 1)> row;
-    char* end = row.data();
-    if (result.index > 0) *end++ = ',';
-    const char* const first = end;
+    if (buffer_.size() - used_ < longestStep) write();
+    char* at = buffer_.data() + used_;
+    bool first = result.index == 0;
     const auto add = [&](double value) {
-        if (end != first) *end++ = ',';
-        end = std::isfinite(value) ? appendRoundTrip(end, value) : std::copy(null.begin(), null.end(), end);
+        if (!first) *at++ = ',';
+        first = false;
+        at = std::isfinite(value) ? appendRoundTrip(at, value) : std::copy(null.begin(), null.end(), at);
     };
     add(result.time);
     for (const double value : result.inputs) add(value);
     for (const double value : result.outputs) add(value);
-    pending_.append(row.data(), end);
-    if (pending_.size() >= writeBlock) write();
+    used_ = static_cast<std::size_t>(at - buffer_.data());
     const double entering = result.inputs[enteringTemperature];
     if (std::isfinite(entering)) {
         lowestEntering_ = std::fmin(lowestEntering_, entering);
@@ -171,13 +172,12 @@ void ReportSink::step(const StepResult& result) {
 }
 
 void ReportSink::finish(const RunEnd& end) {
-    pending_ += ']';
+    write("]");
     const std::size_t afterSeries = reportPage.find(seriesMarker) + seriesMarker.size();
     const std::size_t reportAt = reportPage.find(reportMarker);
-    pending_.append(reportPage.substr(afterSeries, reportAt - afterSeries));
-    pending_ += reportJson(end);
-    pending_.append(reportPage.substr(reportAt + reportMarker.size()));
-    write();
+    write(reportPage.substr(afterSeries, reportAt - afterSeries));
+    write(reportJson(end));
+    write(reportPage.substr(reportAt + reportMarker.size()));
     file_.commit();
 }
 

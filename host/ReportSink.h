@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "FigureLines.h"
 #include "Findings.h"
@@ -53,12 +55,14 @@ public:
 private:
     std::string mapJson() const;
     std::string reportJson(const RunEnd& end) const;
-    void write();
+    // Writes what the buffer holds, then the text.
+    void write(std::string_view text = {});
 
     PendingOutputFile file_;
     ReportSources sources_;
     RunSetting setting_;
-    std::string pending_;  // what is not written yet
+    std::vector<char> buffer_;  // the series' numbers not written yet
+    std::size_t used_ = 0;
     std::uint64_t bytesWritten_ = 0;
     double lowestEntering_ = 0.0;  // of the series' finite entering temperatures; NaN before one
     double highestEntering_ = 0.0;
