@@ -15,7 +15,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +31,7 @@ constexpr double hoursPerDay = 24.0;
 constexpr double hoursPerYear = 8760.0;
 constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
 constexpr double kilobytesPerMegabyte = 1024.0;
+constexpr std::size_t blockSize = std::size_t{1} << 20;
 
 struct Process {
     int status = -1;
@@ -60,11 +60,21 @@ Process runToExit(const std::vector<std::string>& command) {
     return process;
 }
 
-std::string fileText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Compared block by block: the benchmark stays small, since a child's peak memory as the
+// system reports it is at least that of the process that started it.
+bool sameBytes(const std::string& first, const std::string& second) {
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::vector<char> blockA(blockSize);
+    std::vector<char> blockB(blockSize);
+    while (a && b) {
+        a.read(blockA.data(), static_cast<std::streamsize>(blockA.size()));
+        b.read(blockB.data(), static_cast<std::streamsize>(blockB.size()));
+        if (a.gcount() != b.gcount() || !std::equal(blockA.begin(), blockA.begin() + a.gcount(), blockB.begin())) {
+            return false;
+        }
+    }
+    return a.eof() && b.eof();
 }
 
 void append(std::string& text, double value) {
@@ -90,7 +100,7 @@ void writeMinuteSeries(const std::string& file, std::uint64_t minutes) {
         text += ',';
         append(text, entering);
         text += '\n';
-        if (text.size() > (1u << 20)) {
+        if (text.size() > blockSize) {
             out << text;
             text.clear();
         }
@@ -111,7 +121,7 @@ void wholeRun(benchmark::State& state, std::uint64_t minutes, const std::vector<
     // Both programs must write the same outputs, or the comparison means nothing.
     if (runToExit(hostRun).status != 0) return state.SkipWithError("the host's run failed");
     if (runToExit(floorRun).status != 0) return state.SkipWithError("the floor's run failed");
-    if (fileText(hostOutputs) != fileText(floorOutputs)) return state.SkipWithError("the two runs wrote different outputs");
+    if (!sameBytes(hostOutputs, floorOutputs)) return state.SkipWithError("the two runs wrote different outputs");
     long peakKilobytes = 0;
     for (auto _ : state) {
         const Process process = runToExit(*command);
@@ -119,9 +129,9 @@ void wholeRun(benchmark::State& state, std::uint64_t minutes, const std::vector<
         peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
     }
     state.counters["peak_MB"] = static_cast<double>(peakKilobytes) / kilobytesPerMegabyte;
-    state.counters["ns_per_step"] = benchmark::Counter(static_cast<double>(minutes) * 1e-9,
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+    state.counters["per_step"] = benchmark::Counter(static_cast<double>(minutes),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
     state.counters["input_MB"] = static_cast<double>(std::filesystem::file_size(seriesFile)) / bytesPerMegabyte;
 }
 

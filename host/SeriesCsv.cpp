@@ -72,6 +72,16 @@ public:
     std::optional<std::string_view> nextContent() {
         for (;;) {
             // Runs of empty lines are counted without looking for each line's end.
+            static constexpr std::array<char, 64> emptyLines = [] {
+                std::array<char, 64> newlines{};
+                newlines.fill('\n');
+                return newlines;
+            }();
+            while (end_ - begin_ >= emptyLines.size() &&
+                   std::memcmp(buffer_.data() + begin_, emptyLines.data(), emptyLines.size()) == 0) {
+                begin_ += emptyLines.size();
+                number_ += emptyLines.size();
+            }
             while (begin_ < end_ && buffer_[begin_] == '\n') {
                 ++begin_;
                 ++number_;

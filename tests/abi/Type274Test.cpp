@@ -129,7 +129,7 @@ TEST_F(HeatPump, CallsThatDoNothingLeaveEverythingAsItWas) {
     } cases[] = {
         {"a skipped ordinary call", ZODIRA_CALL_ORDINARY, ZODIRA_SKIP_CALL, 0},
         {"a positive skip mark on an ordinary call", ZODIRA_CALL_ORDINARY, 0, 1},
-        {"the largest skip mark", 3, 0, INT32_MAX},
+        {"the largest skip mark on a call of any other kind", 3, 0, INT32_MAX},
         {"a skipped initialisation call", ZODIRA_CALL_INITIALISATION, ZODIRA_SKIP_CALL, 0},
         {"a positive skip mark on the initialisation call", ZODIRA_CALL_INITIALISATION, 0, 2},
     };

@@ -153,7 +153,7 @@ TEST_F(HostRun, BuiltInYearRunsEveryHourMatchesTheModelAndIsSummarised) {
 TEST_F(HostRun, ExamplesOfTheComponentFromStandardInputToStandardOutput) {
     // Columns in another order, a column the tool ignores, comments, blank lines, CRLF.
     const std::string series =
-        "# the component's worked examples\r\n"
+        "# heating, cooling, zero load and a load of minus zero\r\n"
         "\r\n"
         "Entering_Temperature, time ,note,LOAD\r\n"
         "10,0.49,before the first step,3000\r\n"
