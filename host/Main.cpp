@@ -101,16 +101,19 @@ ExitStatus run(const Options& options) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
-    // The findings and the monthly table gather figures for the summary, the report and the
-    // monthly CSV, which are told the run's end after them.
+    // The findings, and the monthly table when it is shown, gather figures for the summary, the
+    // report and the monthly CSV, which are told the run's end after them.
     auto findings = std::make_unique<PlausibilityFindings>();
-    auto monthly = std::make_unique<MonthlyTable>();
     const PlausibilityFindings& foundInRun = *findings;
-    const MonthlyTable& months = *monthly;
     sinks.push_back(std::move(findings));
-    sinks.push_back(std::move(monthly));
+    const MonthlyTable* months = nullptr;
+    if (options.monthly || options.report) {
+        auto monthly = std::make_unique<MonthlyTable>();
+        months = monthly.get();
+        sinks.push_back(std::move(monthly));
+    }
     if (options.monthly) {
-        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, months));
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, *months));
         destinations.monthly = displayed(*options.monthly);
     }
     const SummarySink* summary = nullptr;
@@ -121,7 +124,7 @@ ExitStatus run(const Options& options) {
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
         const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
         sinks.push_back(std::make_unique<ReportSink>(
-            *options.report, ReportSources{&*probe, &months, &foundInRun, summaryFigures, listingFile}));
+            *options.report, ReportSources{&*probe, months, &foundInRun, summaryFigures, listingFile}));
         destinations.report = displayed(*options.report);
     }
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
