@@ -114,8 +114,11 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths, buil
     });
     await page.setViewport({ width: 1200, height: 900 });
     await page.goto(pathToFileURL(path.join(directory, "report.html")).href, { waitUntil: "load" });
-    await page.waitForFunction(() => window.type274Report !== undefined, { timeout: 20000 });
-    check(`${name}: the page loads with no console error`, problems.length === 0, problems.join("\n"));
+    const built = await page.waitForFunction(() => window.type274Report !== undefined, { timeout: 20000 })
+      .then(() => true, () => false);
+    check(`${name}: the page loads and builds the report with no console error`, built && problems.length === 0,
+          problems.join("\n"));
+    if (!built) return { page, seriesRange: [] };
 
     // Every chart is there, and each of its series with a value shows its colour on the canvas.
     const charts = await page.evaluate(() => {
@@ -261,7 +264,9 @@ try {
 
   // Eight weeks of half-hourly steps from the middle of January, some asking more than the
   // capacity: three months, and a finding.
-  const small = scratchDirectory("small-series");
+  // Its file lies where its name, which the report shows, holds "</script>".
+  const small = path.join(scratchDirectory("small-series"), "x<", "script>");
+  fs.mkdirSync(small, { recursive: true });
   const rows = ["time,load,entering_temperature"];
   for (let step = 0; step < 8 * 7 * 48; ++step) {
     const time = 360 + step * 0.5;
@@ -271,7 +276,7 @@ try {
   fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
   await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
                     year.seriesRange);
-  removeScratch(small);
+  removeScratch(path.dirname(path.dirname(small)));
 } finally {
   await browser.close();
   fs.rmSync(profile, { recursive: true, force: true });
