@@ -5,9 +5,13 @@ set(type274_library_parts type274_component type274_kernel type274_platform)
 
 # The same objects as an archive, for the unit tests and fuzz targets that reach the plain
 # functions and the store.
-add_library(type274_static STATIC)
+add_library(type274_static STATIC EXCLUDE_FROM_ALL)
 target_link_libraries(type274_static PUBLIC ${type274_library_parts})
 if(TYPE274_FUZZ)
+  return()
+endif()
+if(TYPE274_PRODUCT_TARGETS)
+  include(Type274ImportedProduct)
   return()
 endif()
 
@@ -21,6 +25,7 @@ target_link_libraries(Type274 PRIVATE ${type274_library_parts} PUBLIC type274_in
 if(WIN32)
   set_target_properties(Type274 PROPERTIES PREFIX "" OUTPUT_NAME Type274)
   target_sources(Type274 PRIVATE ${type274_export_list})
+  type274_add_version_resource(Type274 "${PROJECT_DESCRIPTION}")
   # The C and C++ runtime support linked in, so that the DLL imports only system DLLs.
   target_link_options(Type274 PRIVATE -static -static-libgcc -static-libstdc++)
 else()
@@ -40,3 +45,33 @@ else()
                       -Wl,-Bsymbolic-functions)
   set_property(TARGET Type274 APPEND PROPERTY LINK_DEPENDS ${version_script_file})
 endif()
+
+# Installed: the library (on Windows the DLL with its export list beside it, and an import
+# library that the linkers of other tool chains read too), the CMake package and the
+# pkg-config file, which finds the prefix from its own place and so moves with it.
+if(WIN32)
+  set_target_properties(Type274 PROPERTIES IMPORT_PREFIX "" IMPORT_SUFFIX ".lib")
+  install(FILES ${type274_export_list} DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+install(TARGETS Type274 type274_interface EXPORT Type274Targets
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+include(CMakePackageConfigHelpers)
+set(type274_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/Type274)
+install(EXPORT Type274Targets NAMESPACE Type274:: DESTINATION ${type274_package_dir})
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/Type274Config.cmake.in
+                              ${PROJECT_BINARY_DIR}/Type274Config.cmake INSTALL_DESTINATION ${type274_package_dir})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/Type274ConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/Type274Config.cmake ${PROJECT_BINARY_DIR}/Type274ConfigVersion.cmake
+        DESTINATION ${type274_package_dir})
+
+set(pc_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+file(RELATIVE_PATH pc_prefix_from_pc_dir /prefix/${pc_dir} /prefix)
+string(REGEX REPLACE "/$" "" pc_prefix_from_pc_dir "${pc_prefix_from_pc_dir}")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/type274.pc.in ${PROJECT_BINARY_DIR}/type274.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/type274.pc DESTINATION ${pc_dir})
+
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/BENCHMARKS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,12 +1,10 @@
-# Cross-compiles the 32-bit Windows library and its test programs with mingw-w64 (the POSIX
-# thread flavour, which GoogleTest needs; everything links statically, so no thread DLL ships).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR i686)
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# The product's toolchain: the 32-bit Windows DLL, type274-run.exe and every other shipped
+# binary, built with mingw-w64's win32 thread flavour. The posix flavour's winpthreads, linked
+# in statically, takes a TLS index on each load of the DLL and never gives it back, so a host
+# that loads and unloads the library runs out of them after about a thousand cycles.
+set(TYPE274_MINGW_THREADS win32)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-i686-common.cmake)
+# The test programs need the posix flavour (GoogleTest does not build with win32 threads):
+# the tests folder builds them in a tree of its own with this toolchain, against this tree's
+# DLL and tool.
+set(TYPE274_TEST_TOOLCHAIN_FILE ${CMAKE_CURRENT_LIST_DIR}/mingw-i686-posix.cmake)

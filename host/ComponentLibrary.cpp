@@ -1,6 +1,7 @@
 #include "ComponentLibrary.h"
 
 #include <string>
+#include <system_error>
 #include <type_traits>
 
 #include "HostPlatform.h"
@@ -34,6 +35,13 @@ ComponentLibrary::ComponentLibrary(const std::filesystem::path& file) : file_(st
 
 ComponentLibrary::~ComponentLibrary() { unloadLibrary(handle_); }
 
-std::filesystem::path defaultLibraryFile() { return executableDirectory() / TYPE274_LIBRARY_FILE_NAME; }
+std::filesystem::path defaultLibraryFile() {
+    const std::filesystem::path directory = executableDirectory();
+    const std::filesystem::path besideTool = directory / TYPE274_LIBRARY_FILE_NAME;
+    const std::filesystem::path installed = (directory / TYPE274_INSTALLED_LIBRARY_PATH).lexically_normal();
+    std::error_code ignored;
+    if (!std::filesystem::exists(besideTool, ignored) && std::filesystem::exists(installed, ignored)) return installed;
+    return besideTool;
+}
 
 }  // namespace type274run

@@ -35,7 +35,8 @@ private:
     ComponentExports exports_;
 };
 
-// The library built with the tool, in the tool's own directory.
+// The library built with the tool: in the tool's own directory, as the build lays them out, or
+// else where an installation puts it beside the tool's directory.
 std::filesystem::path defaultLibraryFile();
 
 }  // namespace type274run

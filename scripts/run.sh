@@ -2,12 +2,19 @@
 # The main job: builds the library and the stand-in host type274-run natively, then runs one
 # heat pump unit through the built-in year of 8760 hourly steps and prints the summary. The
 # outputs CSV, the listing, the log, the report (HTML) and the monthly table go to build/run/.
+# Installs only what the library and the tool need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${TYPE274_BUILD_DIR:-build/native}"
 
-scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+scripts/install-deps.sh library
+# A new tree leaves the tests out, which need more than the library; a tree the test command
+# configured keeps its settings.
+if [ -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" >/dev/null
+else
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target type274-run
 mkdir -p build/run
 "$build/bin/type274-run" --workdir build/run --output type274-outputs.csv --listing listing.txt \

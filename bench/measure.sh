@@ -2,7 +2,7 @@
 # Builds the benchmarks and both libraries, runs every benchmark with interleaved repetitions
 # and prints the figures of BENCHMARKS.md: each ratio against its floor, measured in the same
 # run, and the libraries' footprint. Run it when the machine is otherwise quiet.
-# Usage: bench/run.sh [REPETITIONS]   (default 15)
+# Usage: bench/measure.sh [REPETITIONS]   (default 15)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repetitions=${1:-15}

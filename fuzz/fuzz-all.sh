@@ -2,7 +2,7 @@
 # Runs every fuzz target of a build for a while, one after the other, each from its committed
 # corpus, and fails on the first finding (a sanitizer report, a broken property, a crash, a
 # timeout or running out of memory).
-# Usage: fuzz/run.sh BUILD_DIR SECONDS_PER_TARGET [libFuzzer options...]
+# Usage: fuzz/fuzz-all.sh BUILD_DIR SECONDS_PER_TARGET [libFuzzer options...]
 # New inputs go to a scratch corpus; the committed one is only read. Findings are kept in
 # BUILD_DIR/fuzz-artifacts.
 set -euo pipefail
