@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Type274Descriptor.h"
 #include "type274.h"
 
 namespace {
@@ -64,13 +65,15 @@ int main(int argc, char** argv) {
 
     std::array<std::int32_t, ZODIRA_INFO_LENGTH> elements{};
     const zodira::InfoRecord info(elements.data());
+    namespace heatpump = zodira::heatpump;
     info[ZODIRA_INFO_UNIT_NUMBER] = 1;
-    info[ZODIRA_INFO_TYPE_NUMBER] = 274;
-    info[ZODIRA_INFO_INPUTS] = 2;
-    info[ZODIRA_INFO_PARAMETERS] = 2;
-    const std::array<double, 2> parameters{1000.0, 4.19};
-    std::array<double, 2> inputs{};
-    std::array<double, 4> outputs{};
+    info[ZODIRA_INFO_TYPE_NUMBER] = heatpump::typeNumber;
+    info[ZODIRA_INFO_INPUTS] = heatpump::inputs.size();
+    info[ZODIRA_INFO_PARAMETERS] = heatpump::parameters.size();
+    const std::array<double, heatpump::parameters.size()> parameters{heatpump::parameters[0].start,
+                                                                     heatpump::parameters[1].start};
+    std::array<double, heatpump::inputs.size()> inputs{};
+    std::array<double, heatpump::outputs.size()> outputs{};
     const std::array<double, 1> unread{};
     double time = 0.0;
     const auto call = [&] {

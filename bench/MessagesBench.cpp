@@ -1,7 +1,7 @@
 // MESSAGES reporting a catalogue block and a free-text block to the listing and log files,
-// against writing the same bytes with one write(2) per line, as the library flushes them; and
-// the reporter's first call (catalogue fill and log file opened) against filling fresh memory
-// of the catalogue's size and opening a file.
+// against writing the same bytes with one write(2) per file, the least that hands a block to
+// both files; and the reporter's first call (catalogue fill and log file opened) against
+// filling fresh memory of the catalogue's size, opening a file and the same two writes.
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
@@ -61,43 +61,41 @@ void reporterLibrary(benchmark::State& state, Report what) {
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void writeLine(int file, const std::string& line) {
-    if (write(file, line.data(), line.size()) != static_cast<ssize_t>(line.size())) std::abort();
+void writeBytes(int file, const std::string& bytes) {
+    if (write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::abort();
+}
+
+// The bytes that one report adds to the listing file and to the log file: the listing's lines
+// each with its line ending, and the same but the last empty line for the log.
+struct BlockBytes {
+    std::string listing;
+    std::string log;
+};
+
+bool blockBytes(const Report& what, BlockBytes& bytes) {
+    const std::vector<std::string> listingLines = listingBlock(what);
+    if (listingLines.size() < 3 || !listingLines.front().empty() || !listingLines.back().empty()) return false;
+    for (const std::string& line : listingLines) bytes.listing += line + "\n";
+    bytes.log = bytes.listing.substr(0, bytes.listing.size() - 1);
+    return true;
 }
 
 void reporterFloor(benchmark::State& state, Report what) {
-    const std::vector<std::string> listingLines = listingBlock(what);
-    if (listingLines.size() < 3 || !listingLines.front().empty() || !listingLines.back().empty()) {
+    BlockBytes bytes;
+    if (!blockBytes(what, bytes)) {
         state.SkipWithError("unexpected listing block");
         return;
     }
-    std::vector<std::string> lines;  // each with its line ending
-    for (const std::string& line : listingLines) lines.push_back(line + "\n");
-    const std::string& emptyLine = lines.front();
-    const std::vector<std::string> block(lines.begin() + 1, lines.end() - 1);
-
     bench::ScratchDirectory scratch;
     const int listing = open("listing", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const int log = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     for (auto _ : state) {
-        writeLine(listing, emptyLine);
-        writeLine(log, emptyLine);
-        for (const std::string& line : block) {
-            writeLine(listing, line);
-            writeLine(log, line);
-        }
-        writeLine(listing, emptyLine);
+        writeBytes(listing, bytes.listing);
+        writeBytes(log, bytes.log);
     }
     state.counters["messages/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     close(listing);
     close(log);
-}
-
-// The lowest descriptor not in use: the one the next open() returns.
-int nextDescriptor() {
-    const int probe = dup(STDIN_FILENO);
-    close(probe);
-    return probe;
 }
 
 // Every iteration loads the library afresh (not timed), so that each timed call is a first call.
@@ -112,20 +110,20 @@ void firstCallLibrary(benchmark::State& state) {
             state.SkipWithError("cannot load the library");
             break;
         }
-        const int logDescriptor = nextDescriptor();
         state.ResumeTiming();
         report(messages, catalogueReport);
         state.PauseTiming();
-        dlclose(handle);
-        close(logDescriptor);  // the library never closes its log file; its unload does not either
+        dlclose(handle);  // which closes the log file
         state.ResumeTiming();
     }
 }
 
 void firstCallFloor(benchmark::State& state) {
-    std::vector<std::string> lines;  // the listing's, each with its line ending
-    for (const std::string& line : listingBlock(catalogueReport)) lines.push_back(line + "\n");
-    const std::vector<std::string> logLines(lines.begin(), lines.end() - 1);
+    BlockBytes bytes;
+    if (!blockBytes(catalogueReport, bytes)) {
+        state.SkipWithError("unexpected listing block");
+        return;
+    }
     bench::ScratchDirectory scratch;
     const int listing = open("listing", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     for (auto _ : state) {
@@ -137,13 +135,8 @@ void firstCallFloor(benchmark::State& state) {
         benchmark::DoNotOptimize(catalogue);
         benchmark::ClobberMemory();
         const int log = open("log", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        writeLine(listing, lines.front());
-        writeLine(log, logLines.front());
-        for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
-            writeLine(listing, lines[i]);
-            writeLine(log, logLines[i]);
-        }
-        writeLine(listing, lines.back());
+        writeBytes(listing, bytes.listing);
+        writeBytes(log, bytes.log);
         state.PauseTiming();
         close(log);
         munmap(catalogue, catalogueSize);

@@ -13,7 +13,6 @@
 
 #include "ComponentLibrary.h"
 #include "Findings.h"
-#include "LibraryProbe.h"
 #include "MonthlyTable.h"
 #include "OutputsSink.h"
 #include "ReportSink.h"
@@ -63,7 +62,12 @@ std::unique_ptr<ComputedRun> computed(const Series& series) {
     auto run = std::make_unique<ComputedRun>();
     const bench::StandardErrorToFile listing("listing.txt");
     UnitSession session(run->library->exports(), run->deck);
-    run->setting = {run->library->file(), session.queryVersion(), series.description, run->deck, series.steps.size()};
+    run->setting.libraryFile = run->library->file();
+    run->setting.library = &run->library->exports();
+    run->setting.protocolVersion = session.queryVersion();
+    run->setting.seriesDescription = series.description;
+    run->setting.deck = run->deck;
+    run->setting.stepCount = series.steps.size();
     session.initialise();
     run->setting.startTime = session.startTime();
     run->setting.timeStep = session.timeStep();
@@ -107,8 +111,7 @@ struct AlwaysGathered {
 // its size in bytes.
 std::uint64_t writeReport(const ComputedRun& run, const AlwaysGathered& gathered, const std::filesystem::path& file) {
     MonthlyTable monthly;
-    LibraryProbe probe(run.library->exports(), run.deck);
-    ReportSink report(file, ReportSources{&probe, &monthly, &gathered.findings,
+    ReportSink report(file, ReportSources{&monthly, &gathered.findings,
                                           [&gathered](const RunEnd& end) { return gathered.summary.figures(end); },
                                           std::filesystem::path("listing.txt")});
     const std::array<ResultSink*, 2> sinks{&monthly, &report};

@@ -39,7 +39,7 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
         info[ZODIRA_INFO_OUTPUTS] = numberOfOutputs;
         info[ZODIRA_INFO_SET_ON_INITIALISATION] = initialisedMark;
         info[ZODIRA_INFO_STORAGE_SPOTS] = noStorageSpots;
-        zodira::typeCheck(checkCounts, info, requiredInputs, requiredParameters, requiredDerivatives);
+        zodira::typeCheck(checkCounts, info, &requiredInputs, &requiredParameters, &requiredDerivatives);
         return 1;
     }
 

@@ -77,7 +77,13 @@ void checkType(FuzzedDataProvider& input) {
         }
     }
 
-    TYPECK(&option, elements.get(), &counts[0], &counts[1], &counts[2]);
+    // A count that the option does not use is passed as an address of no element.
+    const bool allCounts = action < 2 || action > 8;
+    const bool reads[] = {allCounts || action == 3, allCounts || action == 4, allCounts || action == 5};
+    const fuzzing::NoElements unread;
+    const auto* none = static_cast<const std::int32_t*>(unread.address());
+    TYPECK(&option, elements.get(), reads[0] ? &counts[0] : none, reads[1] ? &counts[1] : none,
+           reads[2] ? &counts[2] : none);
     model.afterCall("TYPECK");
 
     InfoElements expected = before;
@@ -138,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                : input.ConsumeIntegralInRange(0, INT32_MAX);
     zodira::S_ARRAY_NEXT = input.ConsumeBool() ? input.PickValueInArray({0, 1, 11, INT32_MAX - 1, INT32_MAX})
                                                : input.ConsumeIntegralInRange(0, INT32_MAX);
-    model.beginInput();
+    model.beginInput(input);
     for (int calls = 0; calls < 32 && input.remaining_bytes() > 0; ++calls) {
         if (input.ConsumeBool()) {
             checkType(input);

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         zodira::START_TIME = consumeValue(input);
         zodira::TIME_STEP = consumeValue(input);
     }
-    model.beginInput();
+    model.beginInput(input);
     for (int calls = 0; calls < 32 && input.remaining_bytes() > 0; ++calls) call(input);
     model.endInput();
     zodira::START_TIME = 0.0;

@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "type274.h"
@@ -28,6 +30,7 @@ void removeScratchDirectory() {
 }  // namespace
 
 void fail(const char* format, ...) {
+    liftFileSizeLimit();
     char text[2048];
     va_list arguments;
     va_start(arguments, format);
@@ -46,6 +49,22 @@ void enterScratchDirectory() {
     scratchDirectory = name;
     std::filesystem::current_path(scratchDirectory);
     std::atexit(removeScratchDirectory);
+}
+
+void limitFileSizes(std::uint64_t bytes) {
+    // A write past the limit then fails with EFBIG instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = std::min<rlim_t>(static_cast<rlim_t>(bytes), limit.rlim_max);
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+void liftFileSizeLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 NoElements::NoElements() : bytes_(new unsigned char[size]) { __asan_poison_memory_region(bytes_.get(), size); }

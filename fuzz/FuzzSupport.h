@@ -27,6 +27,11 @@ namespace fuzzing {
 // standard error while the targets redirect standard error, the listing unit, to a file.
 void enterScratchDirectory();
 
+// The largest size that any file may grow to, as on a disk that is full beyond it: a write past
+// it is cut short. Lifted again by liftFileSizeLimit, and before any failure is reported.
+void limitFileSizes(std::uint64_t bytes);
+void liftFileSizeLimit();
+
 // An address of no element: poisoned memory, so that any read or write through it is an
 // AddressSanitizer report (a zero-size allocation would still give one readable byte).
 class NoElements {

@@ -2,8 +2,9 @@
 // and summary codes), message and severity texts of any length (negative stated lengths, texts
 // past the 1000 characters of a line, trailing and leading blanks, the accepted words and near
 // misses), any unit and type numbers, runs of warnings past the limit, any simulation time, any
-// deck name once the log is open, and an ini file that is missing, a directory, binary, with
-// lines of 100 000 characters, CRLF endings or no final newline. Properties: every line of both
+// deck name once the log is open, an ini file that is missing, a directory, a FIFO, a link to
+// /dev/zero, binary, with lines of 100 000 characters, CRLF endings or no final newline, and now
+// and then a full disk that tears the writes. Properties: every line of both
 // files is exactly what the calls must write (the catalogue rows and developer lines only by
 // their form), none ends in a blank or passes 1000 characters, the counters equal the totals of
 // the calls and so only grow, "Stop" and only "Stop" raises the abort, and the release shown is
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 #include "FuzzSupport.h"
 #include "Messages.h"
@@ -57,17 +59,20 @@ std::string releaseFrom(std::string_view content, std::string release) {
     return release;
 }
 
-// Lays out the ini file for this input: missing, a directory, or lines made of raw bytes, key
+// Lays out the ini file for this input: missing, a directory, a FIFO, a link to a device that
+// never ends, or lines made of raw bytes, key
 // lines, a key not at the start and long lines, with LF or CRLF endings and perhaps no final
 // newline. Returns its content, or nothing when no line can be read from it.
 std::optional<std::string> layOutIniFile(FuzzedDataProvider& input) {
     std::error_code ignored;
     fs::remove_all(iniFile, ignored);
-    const int kind = input.ConsumeIntegralInRange(0, 3);
-    if (kind == 0) return std::nullopt;
-    if (kind == 1) {
-        fs::create_directory(iniFile);
-        return std::nullopt;
+    // Missing, or there but no regular file: nothing can be read from it, and nothing waits.
+    switch (input.ConsumeIntegralInRange(0, 7)) {
+        case 0: return std::nullopt;
+        case 1: fs::create_directory(iniFile); return std::nullopt;
+        case 2: mkfifo(iniFile.c_str(), 0666); return std::nullopt;
+        case 3: fs::create_symlink("/dev/zero", iniFile); return std::nullopt;
+        default: break;
     }
     std::string content;
     const std::string ending = input.ConsumeBool() ? "\n" : "\r\n";
@@ -171,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::optional<std::string> iniContent = layOutIniFile(input);
     setSimulationTime(input);
     setDeckName(input);
-    model.beginInput();
+    model.beginInput(input);
     for (int calls = 0; calls < 48 && input.remaining_bytes() > 0; ++calls) {
         if (input.ConsumeIntegralInRange(0, 15) == 0) {
             const fuzzing::CallerText warning("a warning of a run");

@@ -62,9 +62,11 @@ std::string readFile(const char* name) {
 
 }  // namespace
 
-void ReporterModel::beginInput() {
+void ReporterModel::beginInput(FuzzedDataProvider& input) {
     listing_.clear();
     log_.clear();
+    diskFull_ = input.ConsumeIntegralInRange(0, 3) == 0;
+    if (diskFull_) limitFileSizes(input.ConsumeIntegralInRange<std::uint64_t>(0, 40000));
     listingFile_.emplace(streams::Stream::error, listingFile);
     FUZZ_EXPECT(listingFile_->redirected(), "cannot create the listing file");
     zodira::platform::openUnit(zodira::logFileUnit, logFile, zodira::platform::OpenStatus::unknown);
@@ -72,6 +74,7 @@ void ReporterModel::beginInput() {
 
 void ReporterModel::endInput() {
     listingFile_.reset();
+    if (diskFull_) liftFileSizeLimit();
     compare(listingFile, listing_);
     compare(logFile, log_);
 }
@@ -230,6 +233,7 @@ void ReporterModel::compare(const char* fileName, const std::vector<Line>& expec
     FUZZ_EXPECT(content.empty() || content.back() == '\n', "%s: the last line has no line ending", fileName);
     std::size_t start = 0;
     std::size_t number = 0;
+    std::size_t next = 0;  // on a full disk: the first expected line that a written one may still be
     while (start < content.size()) {
         const std::size_t end = content.find('\n', start);
         const std::string_view written(content.data() + start, end - start);
@@ -237,18 +241,28 @@ void ReporterModel::compare(const char* fileName, const std::vector<Line>& expec
         ++number;
         FUZZ_EXPECT(written.size() <= lineWidth, "%s line %zu: %zu characters", fileName, number, written.size());
         FUZZ_EXPECT(written.empty() || written.back() != ' ', "%s line %zu ends in a blank", fileName, number);
+        const auto matches = [written](const Line& wanted) {
+            return wanted.match == Match::exact    ? written == wanted.text
+                   : wanted.match == Match::prefix ? written.substr(0, wanted.text.size()) == wanted.text
+                                                   : written.size() <= wanted.maxLength;
+        };
+        if (diskFull_) {
+            // The earliest expected line that the written one can be, past the one before it.
+            while (next < expected.size() && !matches(expected[next])) ++next;
+            FUZZ_EXPECT(next < expected.size(), "%s line %zu on a full disk: \"%.*s\" is no line the calls write",
+                        fileName, number, static_cast<int>(std::min<std::size_t>(written.size(), 200)), written.data());
+            ++next;
+            continue;
+        }
         FUZZ_EXPECT(number <= expected.size(), "%s line %zu: more lines than the calls write: \"%.*s\"", fileName,
                     number, static_cast<int>(std::min<std::size_t>(written.size(), 200)), written.data());
         const Line& wanted = expected[number - 1];
-        const bool matches = wanted.match == Match::exact    ? written == wanted.text
-                             : wanted.match == Match::prefix ? written.substr(0, wanted.text.size()) == wanted.text
-                                                             : written.size() <= wanted.maxLength;
-        FUZZ_EXPECT(matches, "%s line %zu: \"%.*s\", expected %s\"%.*s\"", fileName, number,
+        FUZZ_EXPECT(matches(wanted), "%s line %zu: \"%.*s\", expected %s\"%.*s\"", fileName, number,
                     static_cast<int>(std::min<std::size_t>(written.size(), 300)), written.data(),
                     wanted.match == Match::prefix ? "a line beginning " : wanted.match == Match::any ? "at most 73 characters, not " : "",
                     static_cast<int>(std::min<std::size_t>(wanted.text.size(), 300)), wanted.text.data());
     }
-    FUZZ_EXPECT(number == expected.size(), "%s: %zu lines written, the calls write %zu", fileName, number,
+    FUZZ_EXPECT(diskFull_ || number == expected.size(), "%s: %zu lines written, the calls write %zu", fileName, number,
                 expected.size());
 }
 

@@ -4,6 +4,8 @@
 // the end of the input both files are compared with it line by line.
 #pragma once
 
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,10 +19,14 @@ namespace fuzzing {
 
 class ReporterModel {
 public:
-    // Fresh files and no expected line; call before the input's first call of the library.
-    void beginInput();
+    // Fresh files and no expected line; call before the input's first call of the library. Now
+    // and then the input runs on a full disk: every file may then grow only to a size that the
+    // input chooses, so that writes are torn.
+    void beginInput(FuzzedDataProvider& input);
     // Gives standard error back and compares both files with the expected lines: every line at
     // most 1000 characters, none ending in a blank, each one as the calls must have written it.
+    // On a full disk the files hold whole lines only, each of them one that the calls must have
+    // written, in order, with none of the others between them.
     void endInput();
 
     // Notes the state that a first call of the reporter changes; call before each call that
@@ -63,6 +69,7 @@ private:
     bool firstCall_ = false;
     std::int32_t openedBefore_ = 0;
     std::size_t linesBefore_ = 0;
+    bool diskFull_ = false;
 };
 
 }  // namespace fuzzing

@@ -13,7 +13,6 @@
 #include "ComponentLibrary.h"
 #include "Findings.h"
 #include "HostPlatform.h"
-#include "LibraryProbe.h"
 #include "MonthlyTable.h"
 #include "Options.h"
 #include "OutputsSink.h"
@@ -117,14 +116,12 @@ ExitStatus run(const Options& options) {
         destinations.monthly = displayed(*options.monthly);
     }
     const SummarySink* summary = nullptr;
-    std::optional<LibraryProbe> probe;
     if (options.report) {
-        probe.emplace(library.exports(), options.deck);
         const auto listingFile =
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
         const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
         sinks.push_back(std::make_unique<ReportSink>(
-            *options.report, ReportSources{&*probe, months, &foundInRun, summaryFigures, listingFile}));
+            *options.report, ReportSources{months, &foundInRun, summaryFigures, listingFile}));
         destinations.report = displayed(*options.report);
     }
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;

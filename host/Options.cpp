@@ -6,7 +6,9 @@
 
 #include "NumberText.h"
 #include "RunError.h"
+#include "RunFiles.h"
 #include "Series.h"
+#include "TextExcerpt.h"
 
 namespace type274run {
 
@@ -41,10 +43,10 @@ std::function<void(Options&, std::string_view)> parameter(std::size_t index) {
     return [index](Options& options, std::string_view value) {
         const std::string name = parameterOption(heatpump::parameters[index]);
         const auto parsed = parseFiniteNumber(value);
-        if (!parsed) usage(name + " needs a finite number, not '" + std::string(value) + "'");
+        if (!parsed) usage(name + " needs a finite number, not " + quotedExcerpt(value));
         if (!(*parsed > 0.0)) {
-            usage(name + " needs a positive number, not '" + std::string(value) +
-                  "': the flow rate times the specific heat is the fluid's heat-capacity rate");
+            usage(name + " needs a positive number, not " + quotedExcerpt(value) +
+                  ": the flow rate times the specific heat is the fluid's heat-capacity rate");
         }
         options.deck.parameterValues[index] = *parsed;
     };
@@ -53,7 +55,7 @@ std::function<void(Options&, std::string_view)> parameter(std::size_t index) {
 std::function<void(Options&, std::string_view)> integer(std::string_view name, std::int32_t UnitDeck::*member) {
     return [name, member](Options& options, std::string_view value) {
         const auto parsed = parseInteger(value);
-        if (!parsed) usage(std::string(name) + " needs a whole number, not '" + std::string(value) + "'");
+        if (!parsed) usage(std::string(name) + " needs a whole number, not " + quotedExcerpt(value));
         options.deck.*member = *parsed;
     };
 }
@@ -135,9 +137,9 @@ Options parseOptions(std::span<const std::string_view> arguments) {
         if (index == knownOptions().size()) {
             if (looksLikeOption) {
                 const auto nearest = nearestOption(name);
-                usage("unknown option '" + std::string(name) + "'" + (nearest ? "; did you mean " + *nearest + "?" : ""));
+                usage("unknown option " + quotedExcerpt(name) + (nearest ? "; did you mean " + *nearest + "?" : ""));
             }
-            usage("unexpected argument '" + std::string(argument) + "'; a series file is given with --input FILE");
+            usage("unexpected argument " + quotedExcerpt(argument) + "; a series file is given with --input FILE");
         }
         if (seen[index]) usage(std::string(name) + " is given twice");
         seen[index] = true;
@@ -271,10 +273,12 @@ Series and results:
                         (the report and the table too are written under FILE.partial)
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
-  --workdir DIR         change into DIR first; the library writes its log file, named "log",
+  --workdir DIR         change into DIR first; the library writes its log file, named ")help" +
+           libraryLogFile().string() + R"help(",
                         into the working directory, and relative FILE names count from there.
                         One run at a time uses a working directory: a run holds its log
-                        through the lock file "log.lock" until it ends.
+                        through the lock file ")help" +
+           LogLock::file().string() + R"help(" until it ends.
   --library FILE        the component library (default: )help" TYPE274_LIBRARY_FILE_NAME R"help( next to this program)
 No two of the series, the outputs, the listing, the log, the report and the monthly table
 may be the same file.

@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "ReportPage.h"
 #include "Series.h"
+#include "UnitSession.h"
 
 namespace type274run {
 
@@ -190,7 +191,9 @@ std::string ReportSink::mapJson() const {
         lowest = std::fmin(lowest, year.steps[index].inputs[enteringTemperature]);
         highest = std::fmax(highest, year.steps[index].inputs[enteringTemperature]);
     }
-    // Past the first step, where the component evaluates its model.
+    // Ordinary calls of the run's library for the run's unit, past the first step, where the
+    // component evaluates its model.
+    UnitSession probe(*setting_.library, setting_.deck);
     const double time = setting_.startTime + setting_.timeStep;
     std::string out;
     JsonObject map(out);
@@ -202,7 +205,7 @@ std::string ReportSink::mapJson() const {
             UnitInputs inputs{};
             inputs[loadInput] = load;
             inputs[enteringTemperature] = temperature;
-            const UnitOutputs outputs = sources_.probe->outputsAt(time, inputs);
+            const UnitOutputs outputs = probe.step(time, inputs);
             entering.push_back(temperature);
             capacity.push_back(std::fabs(load) / outputs[partLoadRatio]);
             capacityToPower.push_back(outputs[capacityToPowerOutput]);

@@ -21,18 +21,7 @@
 
 namespace type274run {
 
-using UnitInputs = std::array<double, zodira::heatpump::inputs.size()>;
-using UnitOutputs = std::array<double, zodira::heatpump::outputs.size()>;
-
-// Calls the component of the loaded library for one ordinary step, outside the run's series.
-class UnitProbe {
-public:
-    virtual ~UnitProbe() = default;
-    virtual UnitOutputs outputsAt(double time, const UnitInputs& inputs) = 0;
-};
-
 struct ReportSources {
-    UnitProbe* probe = nullptr;
     const MonthlyTable* monthly = nullptr;            // fed the same steps as the report
     const PlausibilityFindings* findings = nullptr;   // likewise
     std::function<FigureLines(const RunEnd&)> summaryFigures;  // asked when the run has ended

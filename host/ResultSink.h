@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "ComponentLibrary.h"
 #include "Type274Descriptor.h"
 
 namespace type274run {
@@ -35,6 +36,7 @@ consteval std::size_t indexOf(const std::array<zodira::heatpump::Variable, count
 
 struct RunSetting {
     std::filesystem::path libraryFile;
+    const ComponentExports* library = nullptr;  // the loaded library, for a sink that asks it more
     std::int32_t protocolVersion = 0;
     std::string seriesDescription;  // the built-in year, or where the series was read from
     UnitDeck deck;
@@ -57,7 +59,7 @@ struct RunEnd {
     std::int32_t warnings = 0;
     std::int32_t errors = 0;
     std::optional<std::int64_t> notices;  // as the log's closing summary counts them
-    std::filesystem::path logFile;  // where the library's log lines really went
+    std::filesystem::path logFile;  // where the library's log lines really went, in full
 };
 
 class ResultSink {

@@ -23,9 +23,11 @@ std::filesystem::path libraryLogFile() { return "log"; }
 
 std::filesystem::path whereTheLogWent() {
     // The library creates or empties its log when the run starts; where that worked, the file
-    // opens for writing now too.
+    // is there and opens for writing now too.
     const std::filesystem::path log = libraryLogFile();
-    if (std::ofstream(log, std::ios::app | std::ios::binary).is_open()) return log;
+    std::error_code failed;
+    const bool created = std::filesystem::exists(log, failed) && !std::filesystem::is_directory(log, failed);
+    if (created && std::ofstream(log, std::ios::app | std::ios::binary).is_open()) return log;
     return unopenedUnitFilePrefix + std::to_string(logUnit);
 }
 

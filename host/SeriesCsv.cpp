@@ -35,10 +35,11 @@ std::string joined(std::string_view separator, std::string_view lastSeparator) {
     return text;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
 }
 
@@ -72,8 +73,8 @@ public:
     std::optional<std::string_view> nextContent() {
         for (;;) {
             // Runs of empty lines are counted without looking for each line's end.
-            static constexpr std::array<char, 64> emptyLines = [] {
-                std::array<char, 64> newlines{};
+            static constexpr std::array<char, emptyLinesCompared> emptyLines = [] {
+                std::array<char, emptyLinesCompared> newlines{};
                 newlines.fill('\n');
                 return newlines;
             }();
@@ -98,6 +99,7 @@ public:
 
 private:
     static constexpr std::size_t blockSize = std::size_t{1} << 20;
+    static constexpr std::size_t emptyLinesCompared = 64;
 
     std::optional<std::string_view> nextLine() {
         for (;;) {
@@ -162,8 +164,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 
 constexpr std::size_t notRequired = requiredColumnCount;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The values of a row in the usual form: as many fields as the header and every required one
 // a plain finite number, maybe padded with blanks. False for anything else, which the careful
 // reading then takes apart: it gives every other form its reading or its message.
@@ -227,7 +227,7 @@ Series readSeries(std::FILE* stream, const std::string& source) {
     // "line N, column C (name)" followed by the complaint.
     const auto failInColumn = [&](std::size_t column, const std::string& complaint) -> void {
         throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
-                                       std::string(names[column]) + ")" + complaint);
+                                       escapedExcerpt(names[column]) + ")" + complaint);
     };
 
     Series series{source, {}};

@@ -20,7 +20,8 @@ double stepLength(const StepTable& steps, std::uint64_t index, double libraryTim
 ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
                     std::span<ResultSink* const> sinks) {
     UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), session.queryVersion(), series.description, deck, series.steps.size()};
+    RunSetting setting{library.file(), &library.exports(), session.queryVersion(), series.description, deck,
+                       series.steps.size()};
     session.initialise();
     setting.startTime = session.startTime();
     setting.timeStep = session.timeStep();
@@ -41,7 +42,7 @@ ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const
     }
 
     const SessionEnd end = session.finish();
-    const std::filesystem::path log = whereTheLogWent();
+    const std::filesystem::path log = std::filesystem::absolute(whereTheLogWent());
     const RunEnd runEnd{end.warnings, end.errors, noticesInLog(log), log};
     for (ResultSink* sink : sinks) sink->finish(runEnd);
     return end.errors > 0 ? errorsReported : completed;

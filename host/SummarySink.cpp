@@ -119,7 +119,7 @@ void SummarySink::finish(const RunEnd& end) {
     for (const auto& [label, value] : figures(end)) line(label, value);
     line("Outputs", destinations_.outputs);
     line("Listing", destinations_.listing);
-    line("Log", std::filesystem::absolute(end.logFile).string());
+    line("Log", end.logFile.string());
     if (destinations_.report) line("Report", *destinations_.report);
     if (destinations_.monthly) line("Monthly table", *destinations_.monthly);
     line("Run time", readable(taken.count(), secondsDigits) + " s");

@@ -4,29 +4,45 @@
 
 namespace type274run {
 
-std::string quotedExcerpt(std::string_view text) {
+namespace {
+
+std::string escaped(std::string_view text) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     constexpr unsigned char firstPrintable = 0x20;
     constexpr unsigned char deleteCharacter = 0x7F;
-    const bool cut = text.size() > longestExcerpt;
-    std::string quoted = "'";
-    for (const char c : text.substr(0, longestExcerpt)) {
+    std::string result;
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '\\') {
-            quoted += "\\\\";
+            result += "\\\\";
         } else if (c == '\t') {
-            quoted += "\\t";
+            result += "\\t";
         } else if (byte < firstPrintable || byte == deleteCharacter) {
-            quoted += "\\x";
-            quoted += hexDigits[byte >> 4];
-            quoted += hexDigits[byte & 0xF];
+            result += "\\x";
+            result += hexDigits[byte >> 4];
+            result += hexDigits[byte & 0xF];
         } else {
-            quoted += c;
+            result += c;
         }
     }
+    return result;
+}
+
+std::string lengthOfCutText(std::string_view text) {
+    return text.size() > longestExcerpt ? "... (" + std::to_string(text.size()) + " bytes)" : std::string();
+}
+
+}  // namespace
+
+std::string escapedExcerpt(std::string_view text) {
+    return escaped(text.substr(0, longestExcerpt)) + lengthOfCutText(text);
+}
+
+std::string quotedExcerpt(std::string_view text) {
+    std::string quoted(1, '\'');
+    quoted += escaped(text.substr(0, longestExcerpt));
     quoted += '\'';
-    if (cut) quoted += "... (" + std::to_string(text.size()) + " bytes)";
-    return quoted;
+    return quoted + lengthOfCutText(text);
 }
 
 }  // namespace type274run

@@ -13,5 +13,7 @@ inline constexpr std::size_t longestExcerpt = 40;
 // (\t, \x01, \\); a longer text is cut after longestExcerpt bytes and its length told:
 // 'abcdef'... (52428800 bytes).
 std::string quotedExcerpt(std::string_view text);
+// The same without the quotes, for a name in parentheses.
+std::string escapedExcerpt(std::string_view text);
 
 }  // namespace type274run

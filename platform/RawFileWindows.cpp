@@ -13,12 +13,7 @@ HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 // Looked up on every use, so that a host that redirects its standard handles is followed.
 FileHandle standardStream(StandardStream stream) {
-    switch (stream) {
-        case StandardStream::input: return fromHandle(GetStdHandle(STD_INPUT_HANDLE));
-        case StandardStream::output: return fromHandle(GetStdHandle(STD_OUTPUT_HANDLE));
-        case StandardStream::error: return fromHandle(GetStdHandle(STD_ERROR_HANDLE));
-    }
-    return noFile;
+    return fromHandle(GetStdHandle(stream == StandardStream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE));
 }
 
 // Others may read the log while the simulation runs.
@@ -27,9 +22,17 @@ FileHandle openForWriting(const char* path) {
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-FileHandle openForReading(const char* path) {
-    return fromHandle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+FileHandle openForReading(const char* path, std::uint64_t& size) {
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (fromHandle(file) == noFile) return noFile;
+    LARGE_INTEGER bytes;
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &bytes)) {
+        CloseHandle(file);
+        return noFile;
+    }
+    size = static_cast<std::uint64_t>(bytes.QuadPart);
+    return fromHandle(file);
 }
 
 bool fileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -42,16 +45,31 @@ std::ptrdiff_t readSome(FileHandle file, char* into, std::size_t capacity) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-bool writeAll(FileHandle file, const char* bytes, std::size_t count) {
-    while (count > 0) {
+std::size_t writeAll(FileHandle file, const char* bytes, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
         DWORD written = 0;
-        if (!WriteFile(toHandle(file), bytes, static_cast<DWORD>(count), &written, nullptr) || written == 0) {
-            return false;
+        if (!WriteFile(toHandle(file), bytes + done, static_cast<DWORD>(count - done), &written, nullptr) ||
+            written == 0) {
+            break;
         }
-        bytes += written;
-        count -= written;
+        done += written;
     }
-    return true;
+    return done;
+}
+
+bool takeBack(FileHandle file, std::size_t count) {
+    HANDLE handle = toHandle(file);
+    LARGE_INTEGER size, end;
+    const LARGE_INTEGER here{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) ||
+        !SetFilePointerEx(handle, here, &end, FILE_CURRENT) || end.QuadPart != size.QuadPart ||
+        static_cast<std::uint64_t>(end.QuadPart) < count) {
+        return false;
+    }
+    LARGE_INTEGER cut;
+    cut.QuadPart = end.QuadPart - static_cast<LONGLONG>(count);
+    return SetFilePointerEx(handle, cut, nullptr, FILE_BEGIN) && SetEndOfFile(handle);
 }
 
 void closeFile(FileHandle file) { CloseHandle(toHandle(file)); }

@@ -3,9 +3,10 @@
 # trees and runs every test: natively, and the Windows programs under Wine; then installs the
 # library and builds its consumers against the installed files.
 # Usage: scripts/test.sh [STAGE...]   (all stages, in this order, by default)
+# TYPE274_JOBS sets the number of parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs="${TYPE274_JOBS:-$(nproc)}"
 
 # The stages: a name, and the command that runs it.
 stages=()

@@ -1,8 +1,13 @@
 #include "Messages.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "Abort.h"
 #include "FileUnits.h"
@@ -20,14 +25,10 @@ constinit std::int32_t NOTICE_COUNT = 0;
 constinit std::int32_t WARNING_COUNT = 0;
 constinit std::int32_t ERROR_COUNT = 0;
 constinit FixedText<timeTextLength> TIME_TEXT{};
-constinit Table<LineText, maxBlockLines> MESSAGEBLOCK{};
-constinit Table<LineText, headerLines> HEADER{};
+constinit Table<LineField, maxBlockLines> MESSAGEBLOCK{};
+constinit Table<LineField, headerLines> HEADER{};
 
 namespace {
-
-using platform::writeEmptyLine;
-using platform::writeLine;
-using LineBuilder = TextBuilder<maxLineLength>;
 
 constexpr std::int32_t warningLimitRow = 450;
 constexpr std::int32_t unknownTypeRow = 451;
@@ -39,6 +40,12 @@ constexpr std::int32_t lastCatalogueCode = 999;
 constexpr std::int32_t catalogueBlockLines = 5;
 constexpr std::int32_t freeTextBlockLines = 4;
 static_assert(catalogueBlockLines <= maxBlockLines && freeTextBlockLines <= maxBlockLines);
+// The lines of MESSAGEBLOCK by what they hold.
+constexpr std::int32_t timeLine = 1;
+constexpr std::int32_t unitLine = 2;
+constexpr std::int32_t typeLine = 3;
+constexpr std::int32_t textLine = 4;
+constexpr std::int32_t reportedLine = 5;
 
 // Widths of the numbers in the lines.
 constexpr int unitOrTypeWidth = 5;
@@ -131,6 +138,8 @@ constinit PathText rootDirectory{};
 constinit PathText INIFILENAME{};
 constinit LineText ALINE{};
 
+constinit bool logFileNameDerived = false;
+
 // The deck name up to and including its last point, then "log"; "log" alone without a point.
 void deriveLogFileName() {
     // Trailing blanks hold no point, so the search can start at the end of the name itself.
@@ -140,6 +149,34 @@ void deriveLogFileName() {
     TextBuilder<maxPathLength> name;
     name << trimTrailingBlanks(stem) << "log";
     LOGFILENAME = name.text();
+    logFileNameDerived = true;
+}
+
+// Whether the deck name is the one fetched before, compared eight characters at a time in line:
+// the C runtime's compare of the DLL goes byte by byte.
+bool sameDeckName(std::string_view deck) {
+    if (deck.size() != maxPathLength) return false;
+    constexpr std::size_t word = sizeof(std::uint64_t);
+    std::size_t at = 0;
+    for (; at + word <= maxPathLength; at += word) {
+        std::uint64_t now, before;
+        std::memcpy(&now, deck.data() + at, word);
+        std::memcpy(&before, deckName.chars.data() + at, word);
+        if (now != before) return false;
+    }
+    for (; at < maxPathLength; ++at) {
+        if (deck[at] != deckName.chars[at]) return false;
+    }
+    return true;
+}
+
+// The deck name of this call, and the log file name derived from it. While the deck name stays
+// the one fetched before, so does the log file name; the first call derives it afresh.
+void fetchDeckName() {
+    const std::string_view deck = deckFileName();
+    if (LOG_OPENED && logFileNameDerived && sameDeckName(deck)) return;
+    deckName.assign(deck);
+    deriveLogFileName();
 }
 
 void doFirstCallWork() {
@@ -155,9 +192,34 @@ void doFirstCallWork() {
     }
 }
 
-void writeHeaderLines(std::int32_t unit) {
-    for (std::int32_t i = 1; i <= headerLines; ++i) writeLine(unit, HEADER(i).view());
-}
+// The most lines that one operation writes to one file: the header's.
+using FileRecords = Records<2 * headerLines>;
+constinit FileRecords listingRecords{};
+constinit FileRecords logRecords{};
+
+// The lines of one operation for the listing and the log, each file's written with one call when
+// the operation is complete. When the listing unit is the log unit, both files' lines go into
+// one run, in the order in which they are added, and reach that file with one call.
+class Files {
+public:
+    explicit Files(std::int32_t listingUnit)
+        : listingUnit_(listingUnit), log_(listingUnit == logFileUnit ? listingRecords : logRecords) {}
+    void toListing(std::string_view line) { listingRecords.add(line); }
+    void toLog(std::string_view line) { log_.add(line); }
+    void toLog(std::initializer_list<std::string_view> pieces) { log_.add(pieces); }
+    void toBoth(std::string_view line) {
+        toListing(line);
+        toLog(line);
+    }
+    void write() {
+        if (!listingRecords.empty()) listingRecords.writeTo(listingUnit_);
+        if (!logRecords.empty()) logRecords.writeTo(logFileUnit);
+    }
+
+private:
+    std::int32_t listingUnit_;
+    FileRecords& log_;
+};
 
 // Every matching line of the ini file replaces the release read before it.
 void readReleaseFromIniFile(std::int32_t listingUnit) {
@@ -182,123 +244,145 @@ void writeHeaders(std::int32_t listingUnit) {
     readReleaseFromIniFile(listingUnit);
     const std::string_view deck = deckName.view();
 
-    HEADER(1).assign(titleLine);
-    HEADER(2).assign({});
+    HEADER(1).build({titleLine});
+    HEADER(2).build({});
     std::int32_t line = firstDeveloperLine;
-    for (const DeveloperLine& developers : developerLines) HEADER(line++).assign(developers.view());
-    HEADER(7).assign({});
-    LineBuilder release;
-    release << "                           Release " << ZODIRA_RELEASE.view();
-    HEADER(8) = release.text();
-    HEADER(9).assign({});
-    LineBuilder listingTitle;
-    listingTitle << "Listing file for: \"" << deck << "\"";
-    HEADER(deckTitleLine) = listingTitle.text();
-    writeHeaderLines(listingUnit);
+    for (const DeveloperLine& developers : developerLines) HEADER(line++).build({developers.view()});
+    HEADER(7).build({});
+    HEADER(8).build({"                           Release ", ZODIRA_RELEASE.view()});
+    HEADER(9).build({});
+    HEADER(deckTitleLine).build({"Listing file for: \"", deck, "\""});
+    Files files(listingUnit);
+    for (std::int32_t i = 1; i <= headerLines; ++i) files.toListing(HEADER(i).written());
 
-    LineBuilder logTitle;
-    logTitle << "Simulation log for: \"" << deck << "\"";
-    HEADER(deckTitleLine) = logTitle.text();
-    writeHeaderLines(logFileUnit);
+    HEADER(deckTitleLine).build({"Simulation log for: \"", deck, "\""});
+    for (std::int32_t i = 1; i <= headerLines; ++i) files.toLog(HEADER(i).written());
+    files.write();
 }
 
-void writeSummary(std::string_view closingLine) {
-    const struct {
-        std::string_view prefix;
-        std::int32_t total;
-    } totals[] = {
-        {"    Total Notices         : ", NOTICE_COUNT},
-        {"    Total Warnings        : ", WARNING_COUNT},
-        {"    Total Fatal Errors    : ", ERROR_COUNT},
-    };
-    writeEmptyLine(logFileUnit);
-    writeLine(logFileUnit, closingLine);
-    for (const auto& line : totals) {
-        LineBuilder text;
-        text << line.prefix << integerField(line.total, totalWidth);
-        writeLine(logFileUnit, text.text().view());
-    }
+void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
+    Files files(listingUnit);
+    files.toLog(std::string_view{});
+    files.toLog(closingLine);
+    files.toLog({"    Total Notices         : ", integerField(NOTICE_COUNT, totalWidth)});
+    files.toLog({"    Total Warnings        : ", integerField(WARNING_COUNT, totalWidth)});
+    files.toLog({"    Total Fatal Errors    : ", integerField(ERROR_COUNT, totalWidth)});
+    files.write();
 }
 
-void setOriginLine(LineText& line, std::string_view prefix, std::int32_t number) {
-    LineBuilder text;
-    text << prefix;
-    if (number > 0) {
-        text << integerField(number, unitOrTypeWidth);
-    } else {
-        text << notApplicable;
-    }
-    line = text.text();
+void setOriginLine(std::int32_t line, std::string_view prefix, std::int32_t number) {
+    // Every number below 1 gives the same line.
+    MESSAGEBLOCK(line).buildFromNumber(std::max(number, 0), [&](LineField& field) {
+        if (number > 0) {
+            field.build({prefix, integerField(number, unitOrTypeWidth)});
+        } else {
+            field.build({prefix, notApplicable});
+        }
+    });
+}
+
+void setUnitLine(std::int32_t unitNo) { setOriginLine(unitLine, unitPrefix, unitNo); }
+void setTypeLine(std::int32_t typeNo) { setOriginLine(typeLine, typePrefix, typeNo); }
+
+// Each catalogue row's length without its trailing blanks, plus one; zero until first needed.
+// The catalogue is filled once and never changes afterwards.
+constinit std::array<std::uint16_t, nMaxCatalogueRows> catalogueRowLengths{};
+
+std::string_view catalogueRow(std::int32_t row) {
+    std::uint16_t& known = catalogueRowLengths[static_cast<std::size_t>(row - 1)];
+    if (known == 0) known = static_cast<std::uint16_t>(ERROR(row).view().size() + 1);
+    return ERROR(row).whole().substr(0, known - 1u);
 }
 
 void setCatalogueLine(std::int32_t row) {
-    LineBuilder text;
-    text << catalogueRowPrefix << integerField(row, errorCodeWidth) << " : " << ERROR(row).view();
-    MESSAGEBLOCK(4) = text.text();
+    MESSAGEBLOCK(textLine).buildFromNumber(row, [row](LineField& field) {
+        field.build({catalogueRowPrefix, integerField(row, errorCodeWidth), " : ", catalogueRow(row)});
+    });
 }
 
-void setHeaderLine(std::string_view prefix) {
-    LineBuilder text;
-    text << prefix << TIME_TEXT.view();
-    MESSAGEBLOCK(1) = text.text();
+void setFreeTextLine(std::string_view text) {
+    MESSAGEBLOCK(textLine).build({freeTextPrefix, text});
 }
+
+// The simulation time as the header lines show it (right-justified, so without trailing blanks),
+// formatted again only when it has changed.
+constinit FormattedNumber timeField{};
+constinit std::uint64_t timeFieldBits = 0;
+constinit bool timeFieldKnown = false;
+
+void setTimeText() {
+    const double time = simulationTime();
+    const auto bits = std::bit_cast<std::uint64_t>(time);
+    if (!timeFieldKnown || bits != timeFieldBits) {
+        timeField = fixedPointField(time, timeWidth, timeDecimals);
+        timeFieldBits = bits;
+        timeFieldKnown = true;
+    }
+    // Bounded by the formatter's capacity, which the compiler cannot see from the view alone.
+    TIME_TEXT.assign(timeField.view().substr(0, FormattedNumber::capacity));
+}
+
+void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(timeLine).build({prefix, timeField.view()}); }
+
+// A block's records: the empty line before it, its lines, and the empty line after it.
+constinit Records<maxBlockLines + 2> blockRecords{};
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
-// listing only.
+// listing only. The log's records are the listing's without that last empty line, so one run
+// of records serves both files; a listing on the log's unit gets both files' lines in turn.
 void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
-    for (std::int32_t i = 1; i <= lineCount; ++i) {
-        const std::string_view line = MESSAGEBLOCK(i).view();
-        writeLine(listingUnit, line);
-        writeLine(logFileUnit, line);
+    if (listingUnit == logFileUnit) {
+        Files files(listingUnit);
+        files.toBoth({});
+        for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
+        files.toListing({});
+        files.write();
+        return;
     }
-    writeEmptyLine(listingUnit);
+    blockRecords.add(std::string_view{});
+    for (std::int32_t i = 1; i <= lineCount; ++i) blockRecords.add(MESSAGEBLOCK(i).written());
+    blockRecords.add(std::string_view{});
+    const std::string_view listing = blockRecords.view();
+    platform::writeRecords(listingUnit, listing);
+    platform::writeRecords(logFileUnit, listing.substr(0, listing.size() - platform::lineEnding.size()));
+    blockRecords.clear();
 }
 
 // The origin of the reporter's own notes: no unit and no type.
 constexpr std::int32_t noUnitOrType = 0;
 
-// A note of the reporter's own from catalogue row `row`, without unit or type.
-void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view reportedInformation) {
+// A note of the reporter's own from catalogue row `row`, without unit or type; its reported
+// information is `label` followed by `value`.
+void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
     setHeaderLine(fatalPrefix);
-    setOriginLine(MESSAGEBLOCK(2), unitPrefix, noUnitOrType);
-    setOriginLine(MESSAGEBLOCK(3), typePrefix, noUnitOrType);
+    setUnitLine(noUnitOrType);
+    setTypeLine(noUnitOrType);
     setCatalogueLine(row);
-    LineBuilder reported;
-    reported << reportedPrefix << reportedInformation;
-    MESSAGEBLOCK(5) = reported.text();
+    MESSAGEBLOCK(reportedLine).build({reportedPrefix, label, value});
     writeBlock(listingUnit, catalogueBlockLines);
 }
 
 void writeAbortLines(std::int32_t listingUnit) {
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
-    writeLine(listingUnit, abortLine);
-    writeLine(logFileUnit, abortLine);
-    writeEmptyLine(listingUnit);
-    writeEmptyLine(logFileUnit);
+    Files files(listingUnit);
+    files.toBoth({});
+    files.toBoth(abortLine);
+    files.toBoth({});
+    files.write();
 }
 
 void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_view message,
                std::string_view severityWord, std::int32_t unitNo, std::int32_t typeNo) {
-    TextBuilder<TIME_TEXT.length> time;
-    time << fixedPointField(simulationTime(), timeWidth, timeDecimals);
-    TIME_TEXT = time.text();
-    setOriginLine(MESSAGEBLOCK(2), unitPrefix, unitNo);
-    setOriginLine(MESSAGEBLOCK(3), typePrefix, typeNo);
+    setTimeText();
+    setUnitLine(unitNo);
+    setTypeLine(typeNo);
 
     const std::string_view text = trimTrailingBlanks(message);
     const bool fromCatalogue = errorCode >= firstCatalogueCode && errorCode <= lastCatalogueCode;
     if (fromCatalogue) {
         setCatalogueLine(errorCode);
-        LineBuilder reported;
-        reported << reportedPrefix << (text.empty() ? std::string_view{"Not available"} : text);
-        MESSAGEBLOCK(5) = reported.text();
+        MESSAGEBLOCK(reportedLine).build({reportedPrefix, text.empty() ? std::string_view{"Not available"} : text});
     } else {
-        LineBuilder freeText;
-        freeText << freeTextPrefix << text;
-        MESSAGEBLOCK(4) = freeText.text();
+        setFreeTextLine(text);
     }
 
     const Severity severity = severityOf(severityWord);
@@ -323,9 +407,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
 
     if (severity == Severity::unknown) {
         countError();
-        LineBuilder unknownType;
-        unknownType << "Unknown message type = " << trimTrailingBlanks(severityWord);
-        writeNote(listingUnit, unknownTypeRow, unknownType.text().view());
+        writeNote(listingUnit, unknownTypeRow, "Unknown message type = ", trimTrailingBlanks(severityWord));
     }
 
     const std::int64_t warningLimit = maxWarnings();
@@ -352,14 +434,13 @@ std::optional<std::int32_t> iniFileUnit(std::int32_t listingUnit) {
 void reportMessage(std::int32_t errorCode, std::string_view message, std::string_view severity,
                    std::int32_t unitNo, std::int32_t typeNo) {
     const std::int32_t listingUnit = listingFileLogicalUnit();
-    deckName.assign(deckFileName());
-    deriveLogFileName();
+    fetchDeckName();
     if (!LOG_OPENED) doFirstCallWork();
 
     switch (errorCode) {
         case ZODIRA_MESSAGES_HEADERS: writeHeaders(listingUnit); return;
-        case ZODIRA_MESSAGES_ENDED_NORMALLY: writeSummary("*** End of the simulation"); return;
-        case ZODIRA_MESSAGES_ENDED_WITH_ERRORS: writeSummary("*** Simulation stopped with errors"); return;
+        case ZODIRA_MESSAGES_ENDED_NORMALLY: writeSummary(listingUnit, "*** End of the simulation"); return;
+        case ZODIRA_MESSAGES_ENDED_WITH_ERRORS: writeSummary(listingUnit, "*** Simulation stopped with errors"); return;
         default: reportOne(listingUnit, errorCode, message, severity, unitNo, typeNo);
     }
 }

@@ -27,9 +27,13 @@ private:
 // The integer right-justified in `width` characters, or `width` asterisks when it does not fit.
 FormattedNumber integerField(std::int64_t value, int width);
 
-// The value in fixed-point form with `decimals` digits after the point, right-justified in
-// `width` characters, with a zero before the point below 1 in magnitude; asterisks when it
-// does not fit. NaN and infinities are written as words, right-justified.
+// The value in fixed-point form with `decimals` digits after the point (up to
+// maxFixedPointDecimals), correctly rounded (ties to even), right-justified in `width`
+// characters, with a zero before the point below 1 in magnitude; asterisks when it does not
+// fit, which a value of more than maxFixedPointDigits digits never does. NaN and infinities are
+// written as words, right-justified.
+inline constexpr int maxFixedPointDecimals = 9;
+inline constexpr int maxFixedPointDigits = 18;
 FormattedNumber fixedPointField(double value, int width, int decimals);
 
 // The integer in decimal, with a minus sign when negative and no blanks.

@@ -85,17 +85,18 @@ void bookStorage(InfoRecord info) {
     }
 }
 
-void checkUnit(InfoRecord info, std::int32_t nInputs, std::int32_t nParameters, std::int32_t nDerivatives) {
-    checkCount("INPUTS", nInputs, info[ZODIRA_INFO_INPUTS], info);
-    checkCount("PARAMETERS", nParameters, info[ZODIRA_INFO_PARAMETERS], info);
-    checkCount("DERIVATIVES", nDerivatives, info[ZODIRA_INFO_DERIVATIVES], info);
+void checkUnit(InfoRecord info, const std::int32_t* nInputs, const std::int32_t* nParameters,
+               const std::int32_t* nDerivatives) {
+    checkCount("INPUTS", *nInputs, info[ZODIRA_INFO_INPUTS], info);
+    checkCount("PARAMETERS", *nParameters, info[ZODIRA_INFO_PARAMETERS], info);
+    checkCount("DERIVATIVES", *nDerivatives, info[ZODIRA_INFO_DERIVATIVES], info);
     bookStorage(info);
 }
 
 }  // namespace
 
-void typeCheck(std::int32_t option, InfoRecord info, std::int32_t nInputs, std::int32_t nParameters,
-               std::int32_t nDerivatives) {
+void typeCheck(std::int32_t option, InfoRecord info, const std::int32_t* nInputs, const std::int32_t* nParameters,
+               const std::int32_t* nDerivatives) {
     // Widened first: the absolute value of INT32_MIN does not fit in 32 bits.
     const std::int64_t action = option < 0 ? -std::int64_t{option} : std::int64_t{option};
     MessageText message;
@@ -107,21 +108,21 @@ void typeCheck(std::int32_t option, InfoRecord info, std::int32_t nInputs, std::
             return;
         case illegalInput:
             message << "An illegal INPUT value has been reported by the model. The model has reported that Input "
-                    << plainDecimal(nInputs)
+                    << plainDecimal(*nInputs)
                     << " is the problem - but this may not be the case. Please check the component configuration. ";
             reportFatal(message, info);
             return;
         case illegalParameter:
             message << "An illegal PARAMETER value has been reported by the model. The model has reported that"
                        " Parameter "
-                    << plainDecimal(nParameters)
+                    << plainDecimal(*nParameters)
                     << " is the problem - but this may not be the case. Please check the component configuration. ";
             reportFatal(message, info);
             return;
         case illegalDerivative:
             message << "An illegal DERIVATIVE value has been reported by the model. The model has reported that"
                        " dERIVATIVE "
-                    << plainDecimal(nDerivatives)
+                    << plainDecimal(*nDerivatives)
                     << " is the  problem - but this may not be the case. Please check the component configuration. ";
             reportFatal(message, info);
             return;

@@ -4,5 +4,5 @@
 
 extern "C" void TYPECK(const int32_t* option, int32_t* info, const int32_t* nInputs, const int32_t* nParameters,
                        const int32_t* nDerivatives) {
-    zodira::typeCheck(*option, zodira::InfoRecord(info), *nInputs, *nParameters, *nDerivatives);
+    zodira::typeCheck(*option, zodira::InfoRecord(info), nInputs, nParameters, nDerivatives);
 }

@@ -182,16 +182,19 @@ TEST_F(HostFaults, ABadFieldIsQuotedByAShortEscapedPrefix) {
                            std::to_string(field.size()) + " bytes) is not a finite number\n");
 }
 
-TEST_F(HostFaults, NumbersTooSmallForADoubleReadAsZeroOfTheirSign) {
-    const ToolResult run = runTool({"--input", "-", "--output", "-"},
-                                   std::string(header) + "1,1e-400,10\n2,-1e-400,1e-400\n3,0.5e-323,10\n");
+TEST_F(HostFaults, NumbersTooSmallForADoubleReadAsZeroOfTheirSignAndOtherFormsAsWritten) {
+    const ToolResult run =
+        runTool({"--input", "-", "--output", "-"},
+                std::string(header) + "1,1e-400,10\n2,-1e-400,1e-400\n3,0.5e-323,10\n4, +2.5e3 ,.5\t\n5,-0,7.\n");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = splitLines(run.out);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 6u);
     EXPECT_TRUE(lines[1].starts_with("1,0,10,0,")) << lines[1];
     EXPECT_TRUE(lines[2].starts_with("2,-0,0,-0,")) << lines[2];
     // The smallest subnormal is no underflow: it reads as itself.
     EXPECT_TRUE(lines[3].starts_with("3,5e-324,10,")) << lines[3];
+    EXPECT_TRUE(lines[4].starts_with("4,2500,0.5,")) << lines[4];
+    EXPECT_TRUE(lines[5].starts_with("5,-0,7,-0,")) << lines[5];
 }
 
 TEST_F(HostFaults, TheSummaryNamesWhereTheLogLinesWentWhenTheLogCannotBeCreated) {

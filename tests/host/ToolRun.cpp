@@ -315,8 +315,11 @@ ToolResult BackgroundRun::finish() {
     return result;
 }
 
+// A test that failed before finishing its run ends the run, rather than wait for it.
 BackgroundRun::~BackgroundRun() {
-    if (!finished_) finish();
+    if (finished_) return;
+    if (started()) TerminateProcess(reinterpret_cast<HANDLE>(process_), 1);
+    finish();
 }
 
 ToolResult ToolTest::runToolFeeding(const std::vector<std::string>&, const std::function<void(int)>&) const {
@@ -361,8 +364,11 @@ ToolResult BackgroundRun::finish() {
     return result;
 }
 
+// A test that failed before finishing its run ends the run, rather than wait for it.
 BackgroundRun::~BackgroundRun() {
-    if (!finished_) finish();
+    if (finished_) return;
+    signal(SIGKILL);
+    finish();
 }
 
 ToolResult ToolTest::runToolFeeding(const std::vector<std::string>& arguments,

@@ -73,6 +73,9 @@ TEST(NumberFormat, FixedPointFieldsHaveAZeroBeforeThePoint) {
         {-0.25, "       -0.250000"},     {-3.5, "       -3.500000"},   {1.0e9, "****************"},
         {999999999.9999994, "999999999.999999"}, {-99999999.5, "-99999999.500000"}, {-1.0e8, "****************"},
         {1.0e300, "****************"},   {1.0000006, "        1.000001"},
+        // Exact ties round to the even digit; every negative value, zero included, has its sign.
+        {0.0078125, "        0.007812"},    {0.0234375, "        0.023438"},  {-0.0, "       -0.000000"},
+        {-1.0e-9, "       -0.000000"},     {4.9406564584124654e-324, "        0.000000"},
         {std::numeric_limits<double>::quiet_NaN(), "             NaN"},
         {std::numeric_limits<double>::infinity(), "        Infinity"},
     };

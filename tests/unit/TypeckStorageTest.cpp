@@ -20,6 +20,10 @@ using namespace zodira;
 
 namespace {
 
+// The counts the component needs, passed by address as a caller passes them.
+constexpr std::int32_t two = 2;
+constexpr std::int32_t zero = 0;
+
 // The reporter opens its log file in the working directory: a fresh one for each test.
 class StorageBooking : public ::testing::Test {
 protected:
@@ -75,7 +79,7 @@ TEST_F(StorageBooking, BlocksStartAtTheNextFreeSpotAndOverrunsAreReportedButKept
         named(info)[ZODIRA_INFO_STORAGE_SPOTS] = booking.requested;
         const std::int32_t errorsBefore = NERRORS;
 
-        typeCheck(1, named(info), 2, 2, 0);
+        typeCheck(1, named(info), &two, &two, &zero);
 
         EXPECT_EQ(named(info)[ZODIRA_INFO_STORAGE_SPOTS], booking.next) << booking.next << " + " << booking.requested;
         EXPECT_EQ(S_ARRAY_NEXT, booking.nextAfter) << booking.next << " + " << booking.requested;
@@ -92,10 +96,10 @@ TEST_F(StorageBooking, TwoCallsForOneUnitBookTwoBlocks) {
     InfoElements info = heatPumpUnit(ZODIRA_CALL_INITIALISATION);
     const InfoRecord record = named(info);
     record[ZODIRA_INFO_STORAGE_SPOTS] = 30;
-    typeCheck(1, record, 2, 2, 0);
+    typeCheck(1, record, &two, &two, &zero);
     EXPECT_EQ(record[ZODIRA_INFO_STORAGE_SPOTS], 1);
     record[ZODIRA_INFO_STORAGE_SPOTS] = 30;
-    typeCheck(-1, record, 2, 2, 0);
+    typeCheck(-1, record, &two, &two, &zero);
     EXPECT_EQ(record[ZODIRA_INFO_STORAGE_SPOTS], 31);
     EXPECT_EQ(S_ARRAY_NEXT, 61);
     EXPECT_EQ(S_ARRAY_SIZE, 100);
