@@ -35,12 +35,8 @@ std::size_t utf8SequenceLength(std::string_view text) {
 }  // namespace
 
 void appendJsonNumber(std::string& out, double value) {
-    if (std::isfinite(value)) {
-        char digits[longestRoundTrip];
-        out.append(digits, appendRoundTrip(digits, value));
-    } else {
-        out += "null";
-    }
+    char digits[longestRoundTrip];
+    out.append(digits, appendJsonNumber(digits, value));
 }
 
 void appendJsonString(std::string& out, std::string_view text) {

@@ -103,7 +103,7 @@ void MonthlyTable::step(const StepResult& result) {
         }
     }
     if (std::isfinite(partLoadRatio)) {
-        month.largestPartLoadRatio = std::fmax(month.largestPartLoadRatio, partLoadRatio);
+        if (!(partLoadRatio <= month.largestPartLoadRatio)) month.largestPartLoadRatio = partLoadRatio;
         if (partLoadRatio > fullLoad) ++month.stepsAboveFullLoad;
     }
     // Heat-capacity rate x |entering - leaving| x step: drawn when the fluid leaves colder.

@@ -141,8 +141,8 @@ void ReportSink::write(std::string_view text) {
 
 void ReportSink::begin(const RunSetting& setting) {
     setting_ = setting;
-    lowestEntering_ = std::numeric_limits<double>::quiet_NaN();
-    highestEntering_ = lowestEntering_;
+    lowestEntering_ = std::numeric_limits<double>::infinity();
+    highestEntering_ = -lowestEntering_;
     bytesWritten_ = 0;
     buffer_.resize(writeBlock);
     used_ = 0;
@@ -151,25 +151,24 @@ void ReportSink::begin(const RunSetting& setting) {
 }
 
 void ReportSink::step(const StepResult& result) {
-    // A comma before each step but the first, and between its numbers.
-    static constexpr std::string_view null = "null";
     if (buffer_.size() - used_ < longestStep) write();
     char* at = buffer_.data() + used_;
-    bool first = result.index == 0;
-    const auto add = [&](double value) {
-        if (!first) *at++ = ',';
-        first = false;
-        at = std::isfinite(value) ? appendRoundTrip(at, value) : std::copy(null.begin(), null.end(), at);
-    };
-    add(result.time);
-    for (const double value : result.inputs) add(value);
-    for (const double value : result.outputs) add(value);
-    used_ = static_cast<std::size_t>(at - buffer_.data());
-    const double entering = result.inputs[enteringTemperature];
-    if (std::isfinite(entering)) {
-        lowestEntering_ = std::fmin(lowestEntering_, entering);
-        highestEntering_ = std::fmax(highestEntering_, entering);
+    // A comma before every number but the series' first.
+    if (result.index > 0) *at++ = ',';
+    at = appendJsonNumber(at, result.time);
+    for (const double value : result.inputs) {
+        *at++ = ',';
+        at = appendJsonNumber(at, value);
     }
+    for (const double value : result.outputs) {
+        *at++ = ',';
+        at = appendJsonNumber(at, value);
+    }
+    used_ = static_cast<std::size_t>(at - buffer_.data());
+    // Comparisons that a NaN fails leave it out of the range.
+    const double entering = result.inputs[enteringTemperature];
+    if (entering < lowestEntering_ && std::isfinite(entering)) lowestEntering_ = entering;
+    if (entering > highestEntering_ && std::isfinite(entering)) highestEntering_ = entering;
 }
 
 void ReportSink::finish(const RunEnd& end) {

@@ -53,7 +53,8 @@ private:
     std::vector<char> buffer_;  // the series' numbers not written yet
     std::size_t used_ = 0;
     std::uint64_t bytesWritten_ = 0;
-    double lowestEntering_ = 0.0;  // of the series' finite entering temperatures; NaN before one
+    // Of the series' finite entering temperatures: infinities of the wrong sign before one.
+    double lowestEntering_ = 0.0;
     double highestEntering_ = 0.0;
 };
 
