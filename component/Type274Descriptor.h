@@ -19,6 +19,9 @@ struct Variable {
 inline constexpr std::int32_t typeNumber = 274;
 inline constexpr std::int32_t derivativeCount = 0;
 
+// The independent variable of a run; the model does not depend on it.
+inline constexpr Variable time{"time", "simulation time", 0.0};
+
 inline constexpr std::array<Variable, 2> inputs{{
     {"load", "heat load asked of the heat pump; zero or positive heats, negative cools", 0.0},
     {"entering_temperature", "temperature of the fluid entering the heat pump from the ground loop", 10.0},

@@ -70,11 +70,21 @@ stage_install() {
   tests/consumers/test-consumers.sh build/native build/windows
 }
 
+# The FMUs of both platforms in build/fmu (scripts/fmu.sh), and the importer tests on them,
+# natively and under Wine.
+stage_fmu() {
+  start_wine
+  scripts/fmu.sh
+  TYPE274_FMU_DIR="$PWD/build/fmu" ctest --test-dir build/native -L fmu -j "$jobs" --output-on-failure
+  TYPE274_FMU_DIR="$PWD/build/fmu" ctest --test-dir build/windows -L fmu -j "$jobs" --output-on-failure
+}
+
 stage native stage_native
 stage sanitize stage_sanitize
 stage fuzz stage_fuzz
 stage windows stage_windows
 stage install stage_install
+stage fmu stage_fmu
 
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${stages[@]}")

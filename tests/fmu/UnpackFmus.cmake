@@ -1,0 +1,25 @@
+# Unpacks both FMUs into fresh folders, as an importer does, and checks that each model
+# description is well-formed XML.
+#   cmake -DFMU_DIRECTORY=<folder with the .fmu files> -DDESTINATION=<folder> -P UnpackFmus.cmake
+# The environment variable TYPE274_FMU_DIR, when set, names the folder of the FMUs instead.
+if(DEFINED ENV{TYPE274_FMU_DIR})
+  set(FMU_DIRECTORY $ENV{TYPE274_FMU_DIR})
+endif()
+foreach(fmu Type274 Type274-fmi3)
+  set(archive ${FMU_DIRECTORY}/${fmu}.fmu)
+  if(NOT EXISTS ${archive})
+    message(FATAL_ERROR "no FMU ${archive}")
+  endif()
+  set(folder ${DESTINATION}/${fmu})
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${archive} WORKING_DIRECTORY ${folder} RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${archive}")
+  endif()
+  execute_process(COMMAND xmllint --noout ${folder}/modelDescription.xml RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the model description of ${archive} is not well-formed")
+  endif()
+  message(STATUS "unpacked ${archive}")
+endforeach()
