@@ -572,7 +572,8 @@ fmi2Status fmi2GetRealOutputDerivatives(fmi2Component c, const fmi2ValueReferenc
     return notSupported(c, "fmi2GetRealOutputDerivatives", "maxOutputDerivativeOrder=\"0\"");
 }
 
-fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2Real communicationStepSize,
+// Flattened: the model's evaluation, from the model's own unit, inlined into the step.
+[[gnu::flatten]] fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2Real communicationStepSize,
                       fmi2Boolean noSetFMUStatePriorToCurrentPoint) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi2DoStep";
@@ -586,7 +587,8 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2R
         return fail(*instance, function, "the communication step size %g is not positive and finite",
                     communicationStepSize);
     }
-    if (!samePoint(currentCommunicationPoint, time)) {
+    // The master's time is most often the FMU's exactly: the tolerance only when it is not.
+    if (currentCommunicationPoint != time && !samePoint(currentCommunicationPoint, time)) {
         return fail(*instance, function, "the communication point %.17g is not the FMU's time %.17g",
                     currentCommunicationPoint, time);
     }

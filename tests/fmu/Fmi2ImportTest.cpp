@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -331,6 +332,18 @@ INSTANTIATE_TEST_SUITE_P(
                       double value;
                       return api().getReal(c, &unknownReference, 1, &value);
                   }},
+        WrongCall{"GetRealOfAnUnknownValueReferenceAfterAStep",
+                  [](fmi2Component c) {
+                      const double time = referenceYear().front().time;
+                      double value;
+                      if (api().doStep(c, time, 1.0, fmi2True) != fmi2OK) return fmi2OK;
+                      return api().getReal(c, &unknownReference, 1, &value);
+                  }},
+        WrongCall{"SetRealOfAnUnknownValueReference",
+                  [](fmi2Component c) {
+                      const double value = 1.0;
+                      return api().setReal(c, &unknownReference, 1, &value);
+                  }},
         WrongCall{"SetRealOfAnOutput",
                   [](fmi2Component c) {
                       const double value = 1.0;
@@ -365,6 +378,15 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         WrongCall{"DoStepFromAnotherCommunicationPoint",
                   [](fmi2Component c) { return api().doStep(c, referenceYear().front().time + 5.0, 1.0, fmi2True); }},
+        WrongCall{"DoStepOfInfiniteLength",
+                  [](fmi2Component c) {
+                      return api().doStep(c, referenceYear().front().time, std::numeric_limits<double>::infinity(),
+                                          fmi2True);
+                  }},
+        WrongCall{"DoStepFromANaNCommunicationPoint",
+                  [](fmi2Component c) {
+                      return api().doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0, fmi2True);
+                  }},
         WrongCall{"DoStepOfZeroLength",
                   [](fmi2Component c) { return api().doStep(c, referenceYear().front().time, 0.0, fmi2True); }},
         WrongCall{"SetupExperimentAfterInitialisation",

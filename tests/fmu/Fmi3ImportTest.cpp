@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -351,6 +352,22 @@ INSTANTIATE_TEST_SUITE_P(
                       double value;
                       return api().getFloat64(c, &unknownReference, 1, &value, 1);
                   }},
+        WrongCall{"GetFloat64OfAnUnknownValueReferenceAfterAStep",
+                  [](fmi3Instance c) {
+                      double value;
+                      if (doStep(c, referenceYear().front().time, 1.0) != fmi3OK) return fmi3OK;
+                      return api().getFloat64(c, &unknownReference, 1, &value, 1);
+                  }},
+        WrongCall{"SetFloat64OfAnUnknownValueReference",
+                  [](fmi3Instance c) {
+                      const double value = 1.0;
+                      return api().setFloat64(c, &unknownReference, 1, &value, 1);
+                  }},
+        WrongCall{"SetFloat64WithTooManyValues",
+                  [](fmi3Instance c) {
+                      const double values[3] = {};
+                      return api().setFloat64(c, variables().inputs.data(), 2, values, 3);
+                  }},
         WrongCall{"GetFloat64WithTooFewValues",
                   [](fmi3Instance c) {
                       double values[4];
@@ -395,6 +412,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         WrongCall{"DoStepFromAnotherCommunicationPoint",
                   [](fmi3Instance c) { return doStep(c, referenceYear().front().time + 5.0, 1.0); }},
+        WrongCall{"DoStepOfInfiniteLength",
+                  [](fmi3Instance c) {
+                      return doStep(c, referenceYear().front().time, std::numeric_limits<double>::infinity());
+                  }},
+        WrongCall{"DoStepFromANaNCommunicationPoint",
+                  [](fmi3Instance c) { return doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0); }},
         WrongCall{"DoStepOfNegativeLength", [](fmi3Instance c) { return doStep(c, referenceYear().front().time, -1.0); }},
         WrongCall{"DoStepWithNullResults",
                   [](fmi3Instance c) {
