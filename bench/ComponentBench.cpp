@@ -1,9 +1,11 @@
 // TYPE274 on an ordinary call, as a host makes it (a function pointer resolved from the loaded
-// library, every argument by address), against the same arithmetic done inline.
+// library, every argument by address), against the floor library's copy of the same dispatch
+// and model called the same way, and against the model written out inline.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "FloorLibrary.h"
 #include "InlineHeatPump.h"
 #include "LoadedLibrary.h"
 #include "ProtocolRecord.h"
@@ -31,21 +33,31 @@ struct UnitArguments {
     explicit UnitArguments(const Step& step) : time(step.time), inputs{step.load, step.entering} {}
 };
 
-void libraryCall(benchmark::State& state, Step step) {
-    LoadedLibrary library;
-    auto* type274 = EXPORT(library, TYPE274);
+using Component = decltype(&TYPE274);
+
+// The host's protocol: version query, initialisation, then ordinary calls, timed.
+void ordinaryCalls(benchmark::State& state, Component component, const Step& step) {
     UnitArguments unit(step);
-    // The host's protocol: version query, initialisation, then ordinary calls.
     const zodira::InfoRecord record = named(unit.info);
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
     record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
-    type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
+    component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data());
     record[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            type274(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data()));
+            component(&unit.time, unit.inputs, unit.outputs, nullptr, nullptr, unit.parameters, unit.info.data()));
         benchmark::ClobberMemory();
     }
+}
+
+void libraryCall(benchmark::State& state, Step step) {
+    LoadedLibrary library;
+    ordinaryCalls(state, EXPORT(library, TYPE274), step);
+}
+
+void floorLibraryCall(benchmark::State& state, Step step) {
+    LoadedLibrary floor(FLOOR_LIBRARY_PATH);
+    ordinaryCalls(state, EXPORT(floor, FLOOR_TYPE274), step);
 }
 
 void inlineFloor(benchmark::State& state, Step step) {
@@ -63,12 +75,15 @@ void inlineFloor(benchmark::State& state, Step step) {
     }
 }
 
-BENCHMARK_CAPTURE(libraryCall, TYPE274 heating, heating)->Name("TYPE274 heating/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 heating, heating)->Name("TYPE274 heating/floor");
-BENCHMARK_CAPTURE(libraryCall, TYPE274 cooling, cooling)->Name("TYPE274 cooling/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 cooling, cooling)->Name("TYPE274 cooling/floor");
-BENCHMARK_CAPTURE(libraryCall, TYPE274 first step, firstStep)->Name("TYPE274 first step/library");
-BENCHMARK_CAPTURE(inlineFloor, TYPE274 first step, firstStep)->Name("TYPE274 first step/floor");
+BENCHMARK_CAPTURE(libraryCall, heating, heating)->Name("TYPE274 heating/library");
+BENCHMARK_CAPTURE(floorLibraryCall, heating, heating)->Name("TYPE274 heating/floor");
+BENCHMARK_CAPTURE(inlineFloor, heating, heating)->Name("TYPE274 heating/inline");
+BENCHMARK_CAPTURE(libraryCall, cooling, cooling)->Name("TYPE274 cooling/library");
+BENCHMARK_CAPTURE(floorLibraryCall, cooling, cooling)->Name("TYPE274 cooling/floor");
+BENCHMARK_CAPTURE(inlineFloor, cooling, cooling)->Name("TYPE274 cooling/inline");
+BENCHMARK_CAPTURE(libraryCall, first step, firstStep)->Name("TYPE274 first step/library");
+BENCHMARK_CAPTURE(floorLibraryCall, first step, firstStep)->Name("TYPE274 first step/floor");
+BENCHMARK_CAPTURE(inlineFloor, first step, firstStep)->Name("TYPE274 first step/inline");
 
 }  // namespace
 

@@ -35,9 +35,9 @@ void fillTables() {
     copy.count = labels;
     for (int entry = 1; entry <= labels; ++entry) {
         char text[32];
-        const int length = std::snprintf(text, sizeof text, "Label %d of unit %d", entry, ownerOf(entry));
+        std::snprintf(text, sizeof text, "Label %d of unit %d", entry, ownerOf(entry));
         zodira::LABEL_UNIT(entry) = ownerOf(entry);
-        zodira::LABEL(entry).assign({text, static_cast<std::size_t>(length)});
+        zodira::LABEL(entry).assign(text);
         copy.owners[entry - 1] = ownerOf(entry);
         std::memcpy(copy.texts[entry - 1].data(), zodira::LABEL(entry).chars.data(), labelLength);
     }

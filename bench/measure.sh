@@ -1,49 +1,75 @@
 #!/usr/bin/env bash
-# Builds the benchmarks and both libraries, runs every benchmark with interleaved repetitions
-# and prints the figures of BENCHMARKS.md: each ratio against its floor, measured in the same
-# run, and the libraries' footprint. Run it when the machine is otherwise quiet.
-# Usage: bench/measure.sh [REPETITIONS]   (default 15)
+# Builds the benchmarks natively and for Windows, runs every program (the Windows ones under
+# Wine) with interleaved repetitions, and prints BENCHMARKS.md as this run gives it; with
+# --write it also rewrites BENCHMARKS.md. Exits non-zero when a figure misses its target or was
+# not measured. Run it when the machine is otherwise quiet.
+# Each program runs in PROCESSES processes of REPETITIONS repetitions each, so that the medians
+# also take in where the system places each process's stack, libraries and core.
+# Usage: bench/measure.sh [--write] [REPETITIONS (5)] [PROCESSES (5)] [MIN_TIME in s (0.1)]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-repetitions=${1:-15}
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-started=$(date -u '+%Y-%m-%d %H:%M UTC')
+write=false
+if [[ "${1:-}" == "--write" ]]; then
+  write=true
+  shift
+fi
+repetitions=${1:-5}
+processes=${2:-5}
+min_time=${3:-0.1}
 native=build/bench
 windows=build/bench-windows
-
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON >/dev/null
-cmake --build "$native" >/dev/null
-cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build "$windows" --target Type274 >/dev/null
-
 results="$native/bench-results"
+jobs=${BENCH_JOBS:-2}
+
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF >/dev/null
+cmake --build "$native" -j "$jobs" >/dev/null
+cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
+cmake --build "$windows" -j "$jobs" >/dev/null
+
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
+wineserver --persistent 2>/dev/null || true
+trap 'wineserver --kill 2>/dev/null || true' EXIT
+wineboot --init >/dev/null 2>&1 || true
+
 rm -rf "$results"
-mkdir -p "$results"
-for program in component_bench query_bench label_bench messages_bench load_bench main_job_bench; do
-  "$native/bin/$program" --benchmark_repetitions="$repetitions" --benchmark_enable_random_interleaving=true \
-    --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out_format=json \
-    --benchmark_out="$results/$program.json" >/dev/null
+mkdir -p "$results/native" "$results/windows"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+started=$(date -u '+%Y-%m-%d %H:%M UTC')
+flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
+       --benchmark_enable_random_interleaving=true)
+
+# Every benchmark program that the build made, each process writing its JSON beside the others;
+# the programs take turns, so that a slow spell of the machine does not fall on one alone.
+for process in $(seq "$processes"); do
+  for program in "$native"/bin/*_bench; do
+    name=$(basename "$program")
+    "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" >/dev/null || true
+  done
+  for program in "$windows"/bin/*_bench.exe; do
+    name=$(basename "$program" .exe)
+    # Run from the results folder, so that the Windows program writes there by a relative name.
+    (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.$process.json" >/dev/null) || true
+  done
 done
+# Ten years of minute steps, once: how time per step and memory grow with the series.
+if [[ -x "$native/bin/main_job_bench" ]]; then
+  "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
+    --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
+    >/dev/null || true
+fi
 
-echo "Run of $started on $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs));" \
-     "load average at the start: $load_before"
-echo
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+cat > "$results/context.json" <<JSON
+{"started": "$started", "processors": $(nproc), "processor": "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)",
+ "repetitions": $repetitions, "processes": $processes, "min_time": $min_time, "load_before": "$load_before", "load_after": "$load_after"}
+JSON
+
 status=0
-bench/report.py "$results"/*.json || status=$?
-
-echo
-echo "Footprint (bytes):"
-echo
-echo '```'
-size "$native/bin/libType274.so"
-i686-w64-mingw32-size "$windows/bin/Type274.dll" | tail -1
-echo "Type274.dll file size: $(stat -c %s "$windows/bin/Type274.dll")"
-echo '```'
-echo
-echo "TYPE274's calls in libType274.so:"
-echo
-echo '```'
-objdump -d --no-show-raw-insn "$native/bin/libType274.so" | awk '/<TYPE274>:/,/^$/' | grep -E '\scall' | sed 's/^ *[0-9a-f]*:\s*//'
-echo '```'
+bench/report.py "$results" "$native" "$windows" > "$results/BENCHMARKS.md" || status=$?
+cat "$results/BENCHMARKS.md"
+if $write; then
+  cp "$results/BENCHMARKS.md" BENCHMARKS.md
+fi
 exit "$status"

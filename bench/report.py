@@ -1,40 +1,149 @@
 #!/usr/bin/env python3
-"""Turns the JSON of the benchmark programs into the table of BENCHMARKS.md: for each figure the
-median time of the library's case and of its floor, measured in the same run, their ratio and
-the target. Usage: report.py RESULT.json..."""
+"""Writes BENCHMARKS.md whole from one run of bench/measure.sh: the run's context, for each build
+the median time of every figure's library case and of its floor, measured in the same program
+run, their ratio and its target, what each floor is, and the footprint of the libraries.
+Exits 1 when a figure is outside its target or a required figure was not measured.
+
+Usage: report.py RESULTS_DIR NATIVE_BUILD WINDOWS_BUILD
+RESULTS_DIR holds context.json and a native/ and a windows/ folder of the programs' JSON."""
 import json
+import os
+import re
+import subprocess
 import sys
 
-# Figure name (the part before "/library" and "/floor") and the largest ratio allowed.
-TARGETS = [
-    ("TYPE274 heating", 1.5),
-    ("TYPE274 cooling", 1.5),
-    ("TYPE274 first step", 1.5),
-    ("scalar query", 1.5),
-    ("GETLABEL, 100 entries", 1.5),
-    ("unit of measure, 250 entries", 1.5),
-    ("GETLUFILENAME, 300 slots", 1.5),
-    ("MESSAGES catalogue block", 1.3),
-    ("MESSAGES free-text block", 1.3),
-    ("loading", 1.5),
-    ("MESSAGES first call", None),
-    ("one-year run", 2.0),
+BOTH = ("native", "windows")
+NATIVE = ("native",)
+
+# Figure, library case, floor case, largest ratio allowed (None: shown, no target), and the
+# builds in which the figure must be measured.
+FIGURES = [
+    ("TYPE274 heating", "TYPE274 heating/library", "TYPE274 heating/floor", 1.05, BOTH),
+    ("TYPE274 cooling", "TYPE274 cooling/library", "TYPE274 cooling/floor", 1.05, BOTH),
+    ("TYPE274 first step", "TYPE274 first step/library", "TYPE274 first step/floor", 1.05, BOTH),
+    ("TYPE274 heating, inline model", "TYPE274 heating/library", "TYPE274 heating/inline", None, BOTH),
+    ("TYPE274 cooling, inline model", "TYPE274 cooling/library", "TYPE274 cooling/inline", None, BOTH),
+    ("TYPE274 first step, inline model", "TYPE274 first step/library", "TYPE274 first step/inline", None, BOTH),
+    ("scalar query", "scalar query/library", "scalar query/floor", 1.05, BOTH),
+    ("GETLABEL, 100 entries", "GETLABEL, 100 entries/library", "GETLABEL, 100 entries/floor", 1.5, BOTH),
+    ("unit of measure, 250 entries", "unit of measure, 250 entries/library", "unit of measure, 250 entries/floor",
+     1.1, BOTH),
+    ("GETLUFILENAME, 300 slots", "GETLUFILENAME, 300 slots/library", "GETLUFILENAME, 300 slots/floor", 1.1, BOTH),
+    ("MESSAGES catalogue block", "MESSAGES catalogue block/library", "MESSAGES catalogue block/floor", 1.1, BOTH),
+    ("MESSAGES free-text block", "MESSAGES free-text block/library", "MESSAGES free-text block/floor", 1.1, BOTH),
+    ("loading", "loading/library", "loading/floor", 1.05, BOTH),
+    ("FMI 2.0 co-simulation step", "FMI 2.0 co-simulation step/library", "FMI 2.0 co-simulation step/floor", 1.5,
+     NATIVE),
+    ("MESSAGES first call", "MESSAGES first call/library", "MESSAGES first call/floor", None, NATIVE),
+    ("one-minute year", "one-minute year/library", "one-minute year/floor", 1.15, NATIVE),
+    ("ten minute years", "ten minute years/library", "ten minute years/floor", None, ()),
 ]
 
+# Whole runs whose time per step and peak memory are shown beside their time.
+WHOLE_RUNS = ["one-minute year", "ten minute years"]
 
-def medians(files):
-    """Median time (ns) and counters of every case, by case name."""
-    found = {}
-    for path in files:
-        with open(path) as handle:
-            for run in json.load(handle)["benchmarks"]:
-                if run.get("aggregate_name") != "median":
-                    continue
-                name = run["run_name"].removesuffix("/real_time")
-                time = run["real_time"] if run["run_name"].endswith("/real_time") else run["cpu_time"]
-                scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
-                found[name] = (time * scale, run.get("messages/s"), run["repetitions"])
-    return found
+FLOORS = """\
+| Figure | The library's side | The floor |
+|---|---|---|
+| TYPE274 heating, cooling, first step | `TYPE274` resolved from the loaded library and called through the pointer, every argument by address, after the version query and the initialisation call; load 3000 and entering temperature 10 (heating), −3000 and 25 (cooling), time 0.25 (first step), parameters 1000 and 4.19 | `FLOOR_TYPE274` of the floor library (`bench/FloorComponent.cpp`), resolved and called the same way: the same tests of the call kind, the skip mark and the skip-when-positive mark, the same time test against a start time and time step stored in that library, and the same model (`component/HeatPumpModel.h`); built with the product's flags (hidden symbols, calls bound inside, the run time linked in on Windows) |
+| … inline model | the same | the model written out inline in the benchmark (`bench/InlineHeatPump.h`), its arguments, start time and time step read from memory on every step: no call and no dispatch, shown for comparison only |
+| scalar query | `ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP` through its pointer | `FLOOR_GETSIMULATIONTIMESTEP` of the floor library through its pointer: a function of another shared library that returns a stored double |
+| GETLABEL, 100 entries | a full table of 100 labels owned in turn by units 1 to 10; unit 10's 10th label (the last entry) through a function pointer. The store cannot be filled through the exports, so this program links the library's objects and writes the table directly | the same scan over a copy of the table: fallback text, count of the unit's entries, copy of the 300 characters |
+| unit of measure, 250 entries | `GETCONNECTEDVARIABLEUNIT` for input 1 of unit 1 with the store as loaded: the code is "NAV", which all 250 entries of the table hold, and the last one is delivered | the same lookups, then a scan from the last entry that stops at the first match (which is the last entry holding the code), copied and blank-filled to 20 |
+| GETLUFILENAME, 300 slots | `GETLUFILENAME` for unit 99, recorded in no slot: all 300 slots compared, the fallback delivered blank-filled to 300 | fallback and blank fill, then the slots compared four at a time with the processor's vector compare (SSE2), eight per step, a step holding the unit searched slot by slot |
+| MESSAGES blocks | a Notice from unit 5 of type 274: code 103 with a text of 43 characters, and code -1 with one of 68; the listing unit (standard error) sent to a file, the log file in a scratch directory | the bytes the library wrote for the same message, written to two files by the benchmark itself (`bench/MessagesBench.cpp` says how) |
+| loading | load (`dlopen` with RTLD_NOW, `LoadLibrary`), resolving and calling `ZODIRAFUNCTIONS_mp_GETMAXPATHLENGTH`, unload | the same for the shape library, generated by `bench/make_shape_library.py` from the built product: natively it needs the same libraries and imports the same functions the same way (calls through the PLT, addresses through the GOT or held in data); as a DLL it takes what the product's objects take from outside them, so it imports the same KERNEL32 and msvcrt functions and links the same members of the static run time, whose initialisers run at every load; it has as much code, other text, data and zero-initialised data and as many relative (base) relocations as the product (measured against a skeleton build without padding), and the same entry routine on Windows; its one function returns 300 |
+| FMI 2.0 co-simulation step | one co-simulation step of the FMU's binary as a master makes it: `fmi2SetReal` of the two inputs, `fmi2DoStep`, `fmi2GetReal` of the four outputs, each through its function pointer; heating step (load 3000, entering temperature 10, parameters 1000 and 4.19) | one ordinary `TYPE274` call through the host protocol on the loaded library, the host writing the two inputs before the call and reading the four outputs after it (`bench/FmuBench.cpp`) |
+| MESSAGES first call | a fresh load for every iteration (not timed), then the timed first call: catalogue filled, log file opened, the code-103 block written | `memset` of 800,000 bytes of fresh memory (as the catalogue of a fresh load is), opening a file and writing the same bytes |
+| one-minute year, ten minute years | `type274-run` as a process from start to exit over a series of minute steps read from CSV (525,600 steps; 5,256,000) | what any host must do for the same outputs, as `bench/MainJobBench.cpp` and `bench/MainJobFloor.cpp` describe |
+"""
+
+INTRODUCTION = """\
+# Benchmarks
+
+Every figure is the time of a piece of work done by the library divided by the time of its
+floor, the least any implementation of the same interface can spend on the same work, both
+measured in the same run of the same program. The programs use one small timing harness in both
+builds (`bench/harness`, the part of Google Benchmark's interface that they need; Google
+Benchmark itself is packaged for the native build only): each case's iteration count is set
+once so that a repetition lasts at least the minimum time, then the repetitions of all cases of
+a program run in rounds, every case once per round in an order shuffled for each round; each
+program runs in several processes, taking turns with the others, so that where the system
+places a process's libraries and which core it gets fall on every case alike. On this machine
+a repetition's time jumps between two levels (up to 1.8 times apart) as the load of the
+neighbouring cores changes, for a few seconds at a time; a figure's ratio is therefore the
+median of the ratios of repetitions made in the same round, which saw the same state. Natively the time is
+the process's CPU time (wall time for the whole-process figure); under Wine it is wall time,
+because Wine's process times advance in steps of the system tick. Absolute times on this
+shared machine drift by tens of percent from run to run; the ratios are what the targets are
+about.
+
+Reproduce, and rewrite this file from the run (builds `build/bench` natively and
+`build/bench-windows` for Windows with `-DTYPE274_BENCHMARKS=ON`, runs every program, the
+Windows ones under Wine; exits non-zero when a figure is outside its target or was not
+measured):
+
+    bench/measure.sh --write [REPETITIONS] [PROCESSES] [MIN_TIME]
+
+Resolution: at a few nanoseconds a call's time also depends on where the system puts the code
+and data (which the library does not choose). Byte-identical functions in two libraries have
+been seen to differ by 10 % natively (whichever library the process loaded first) and by 25 %
+under Wine within one program, and to agree within 3 % in another; a figure of that size at
+that scale is worth a look at the machine code before the library is blamed.
+
+The test command runs each benchmark once for a few iterations (`smoke_*` in ctest, no timing
+asserted), so that they keep building and running.
+"""
+
+
+def median(values):
+    ordered = sorted(values)
+    middle = len(ordered) // 2
+    return ordered[middle] if len(ordered) % 2 else (ordered[middle - 1] + ordered[middle]) / 2
+
+
+def load(results, build):
+    """Every repetition of every case of one build, by case name: its time (ns) and its rate if
+    it counts messages, keyed by the process (file) and round it ran in; the memory and time per
+    step of whole runs; and the failed cases."""
+    samples, counters, failed = {}, {}, {}
+    folder = os.path.join(results, build)
+    if not os.path.isdir(folder):
+        return samples, counters, failed
+    for name in sorted(os.listdir(folder)):
+        if not name.endswith(".json"):
+            continue
+        with open(os.path.join(folder, name)) as handle:
+            try:
+                runs = json.load(handle)["benchmarks"]
+            except (ValueError, KeyError):
+                failed[name] = "no results"
+                continue
+        for run in runs:
+            case = run["run_name"].removesuffix("/real_time")
+            if run.get("error_occurred"):
+                failed[case] = run.get("error_message", "")
+                continue
+            if run.get("run_type") != "iteration":
+                continue
+            wall = build == "windows" or run["run_name"].endswith("/real_time")
+            time = run["real_time"] if wall else run["cpu_time"]
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[run["time_unit"]]
+            samples.setdefault(case, {})[(name, run.get("repetition_index", 0))] = (time * scale, run.get("messages/s"))
+            whole = counters.setdefault(case, {})
+            if "peak_MB" in run:
+                whole.setdefault("peak_MB", []).append(run["peak_MB"])
+            if "per_step" in run:  # seconds per step
+                whole.setdefault("ns_per_step", []).append(run["per_step"] * 1e9)
+    return samples, counters, failed
+
+
+def compare(library, floor):
+    """Median times of both cases and the median of the ratios of the runs made in the same
+    round of the same process, which saw the machine in the same state."""
+    paired = [library[key][0] / floor[key][0] for key in library if key in floor]
+    return median([time for time, _ in library.values()]), median([time for time, _ in floor.values()]), \
+        median(paired), len(paired)
 
 
 def shown(nanoseconds):
@@ -44,36 +153,140 @@ def shown(nanoseconds):
     return f"{nanoseconds:.3g} ns"
 
 
-def main(files):
-    found = medians(files)
-    missing = [figure for figure, _ in TARGETS
-               if f"{figure}/library" not in found or f"{figure}/floor" not in found]
-    repetitions = sorted({entry[2] for entry in found.values()})
-    print(f"Medians of {', '.join(map(str, repetitions))} interleaved repetitions.\n")
-    print("| Figure | Library | Floor | Ratio | Target | Within |")
-    print("|---|---|---|---|---|---|")
-    all_within = True
-    for figure, target in TARGETS:
-        if figure in missing:
+def table(build, samples, failed, out):
+    """The figures of one build; the list of figures outside their target or not measured."""
+    problems, not_measured, pairs, counts = [], [], set(), {}
+    out.append("| Figure | Library | Floor | Ratio | Target | Within |")
+    out.append("|---|---|---|---|---|---|")
+    for figure, library_case, floor_case, target, builds in FIGURES:
+        if library_case not in samples or floor_case not in samples:
+            if build in builds:
+                not_measured.append(figure)
             continue
-        library, rate, _ = found[f"{figure}/library"]
-        floor, floor_rate, _ = found[f"{figure}/floor"]
-        ratio = library / floor
-        within = "—" if target is None else ("yes" if ratio <= target else "**no**")
-        all_within &= target is None or ratio <= target
+        library, floor, ratio, paired = compare(samples[library_case], samples[floor_case])
+        pairs.add(paired)
+        counts.setdefault(figure.split(",")[0], paired)
+        within = target is None or ratio <= target
+        if not within:
+            problems.append(f"{figure} ({build}): {ratio:.3f}, target {target}")
+        mark = "—" if target is None else ("yes" if within else "**no**")
         limit = "—" if target is None else f"≤ {target}"
-        print(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.2f} | {limit} | {within} |")
-    for figure, _ in TARGETS:
-        rate = found.get(f"{figure}/library", (0, None, 0))[1]
-        floor_rate = found.get(f"{figure}/floor", (0, None, 0))[1]
-        if rate:
-            print(f"\n{figure}: {rate:,.0f} messages/s through the library, {floor_rate:,.0f} with write(2) alone.",
-                  end="")
-    print()
-    if missing:
-        print(f"\nNot measured: {', '.join(missing)}")
-    return 0 if all_within and not missing else 1
+        out.append(f"| {figure} | {shown(library)} | {shown(floor)} | {ratio:.3f} | {limit} | {mark} |")
+    usual = max(sorted(pairs), key=list(counts.values()).count) if pairs else 0
+    fewer = [f"{count} for {figure}" for figure, count in counts.items() if count != usual]
+    out.append(f"\nTimes are medians of {usual} repetitions per case{' (' + ', '.join(fewer) + ')' if fewer else ''}; "
+               "a ratio is the median of the ratios of the library's and the floor's repetitions made in the same "
+               "round of the same process.")
+    for figure, library_case, floor_case, _, _ in FIGURES:
+        rates = [[rate for _, rate in samples.get(case, {}).values() if rate] for case in (library_case, floor_case)]
+        if rates[0] and rates[1]:
+            out.append(f"\n{figure}: {median(rates[0]):,.0f} messages/s through the library, "
+                       f"{median(rates[1]):,.0f} for the floor.")
+    if not_measured:
+        out.append(f"\nNot measured in this build: {', '.join(not_measured)}.")
+        problems += [f"{figure} ({build}): not measured" for figure in not_measured]
+    for case, message in sorted(failed.items()):
+        out.append(f"\nFailed: {case}: {message}")
+        problems.append(f"{case} ({build}): failed")
+    return problems
+
+
+def whole_runs(counters, out):
+    """Time per step and peak memory of the whole runs measured in this build."""
+    rows = []
+    for run in WHOLE_RUNS:
+        library, floor = counters.get(f"{run}/library", {}), counters.get(f"{run}/floor", {})
+        if not library.get("ns_per_step") or not floor.get("ns_per_step"):
+            continue
+        rows.append(f"| {run} | {median(library['ns_per_step']):.0f} ns | {median(floor['ns_per_step']):.0f} ns | "
+                    f"{max(library.get('peak_MB', [0])):.1f} MB | {max(floor.get('peak_MB', [0])):.1f} MB |")
+    if rows:
+        out.append("\n| Whole run | Per step, host | Per step, floor | Peak memory, host | Peak memory, floor |")
+        out.append("|---|---|---|---|---|")
+        out += rows
+
+
+def tool(*command):
+    try:
+        return subprocess.run(command, check=True, capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return ""
+
+
+def elf_footprint(path):
+    sizes = tool("size", path).splitlines()
+    text, data, bss = (int(value) for value in sizes[1].split()[:3]) if len(sizes) > 1 else (0, 0, 0)
+    relocations = tool("readelf", "-rW", path)
+    relative = len(re.findall(r"R_X86_64_RELATIVE", relocations))
+    symbolic = len(re.findall(r"R_X86_64_(?:JUMP_SLOT|GLOB_DAT|64)\s", relocations))
+    needs = re.findall(r"\(NEEDED\).*\[(.+)\]", tool("readelf", "-d", path))
+    return text, data, bss, f"{relative} relative, {symbolic} by name", ", ".join(needs)
+
+
+def pe_footprint(path):
+    sizes = tool("i686-w64-mingw32-size", path).splitlines()
+    text, data, bss = (int(value) for value in sizes[1].split()[:3]) if len(sizes) > 1 else (0, 0, 0)
+    dump = tool("i686-w64-mingw32-objdump", "-p", path)
+    base = len(re.findall(r"\bHIGHLOW$", dump, re.M))
+    imported = len(re.findall(r"^\t[0-9a-f]+\s+\d+\s+\S+$", dump, re.M))
+    needs = re.findall(r"DLL Name: (\S+)", dump)
+    return text, data, bss, f"{base} base, {imported} functions imported", ", ".join(needs)
+
+
+def footprint(native, windows, out):
+    out.append("| File | text | data | bss | file size | relocations | needs |")
+    out.append("|---|---|---|---|---|---|---|")
+    files = [(native, name, elf_footprint) for name in ("libType274.so", "libType274Shape.so", "libType274Floor.so")]
+    files += [(windows, name, pe_footprint) for name in ("Type274.dll", "Type274Shape.dll", "Type274Floor.dll")]
+    for build, name, measure in files:
+        path = os.path.join(build, "bin", name)
+        if not os.path.exists(path):
+            continue
+        text, data, bss, relocations, needs = measure(path)
+        out.append(f"| {name} | {text:,} | {data:,} | {bss:,} | {os.path.getsize(path):,} | {relocations} | {needs} |")
+    out.append("\n`Type274Shape` is the loading floor, `Type274Floor` the floor of the component and the scalar "
+               "query. The DLL's text holds the C and C++ run-time support linked in statically, so that it "
+               "imports only KERNEL32 and msvcrt.")
+
+
+def component_calls(native, out):
+    code = tool("objdump", "-d", "--no-show-raw-insn", os.path.join(native, "bin", "libType274.so"))
+    body = re.search(r"<TYPE274>:\n(.*?)\n\n", code, re.S)
+    calls = [re.sub(r"^\s*[0-9a-f]+:\s*", "", line) for line in (body.group(1).splitlines() if body else [])
+             if re.search(r"\scall", line)]
+    out.append("No call inside the library goes through the dynamic linker (the test `library_calls_bind_inside`). "
+               "`TYPE274`'s calls in `libType274.so`, all on the initialisation call:\n")
+    out.append("```\n" + ("\n".join(calls) or "(none)") + "\n```")
+
+
+def main(results, native, windows):
+    with open(os.path.join(results, "context.json")) as handle:
+        context = json.load(handle)
+    out = [INTRODUCTION, "## The run\n",
+           f"Run of {context['started']} on {context['processors']} processors ({context['processor']}): each "
+           f"program in {context['processes']} processes of {context['repetitions']} interleaved repetitions, "
+           f"each of at least {context['min_time']} s; load average "
+           f"(1, 5, 15 minutes) at the start {context['load_before']}, at the end {context['load_after']}.\n"]
+    problems = []
+    for build, title in (("native", "Native build (`libType274.so`)"), ("windows", "Windows build (`Type274.dll` under Wine)")):
+        samples, counters, failed = load(results, build)
+        out.append(f"### {title}\n")
+        problems += table(build, samples, failed, out)
+        whole_runs(counters, out)
+        out.append("")
+    out.append("## Outside the target or not measured\n")
+    out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")
+    out.append("\n## What each floor is\n")
+    out.append(FLOORS)
+    out.append("## Footprint\n")
+    footprint(native, windows, out)
+    out.append("")
+    component_calls(native, out)
+    sys.stdout.write("\n".join(out) + "\n")
+    return 1 if problems else 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    sys.exit(main(*sys.argv[1:]))

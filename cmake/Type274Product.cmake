@@ -26,8 +26,9 @@ if(WIN32)
   set_target_properties(Type274 PROPERTIES PREFIX "" OUTPUT_NAME Type274)
   target_sources(Type274 PRIVATE ${type274_export_list})
   type274_add_version_resource(Type274 "${PROJECT_DESCRIPTION}")
-  # The C and C++ runtime support linked in, so that the DLL imports only system DLLs.
-  target_link_options(Type274 PRIVATE -static -static-libgcc -static-libstdc++)
+  # The C and C++ runtime support linked in, so that the DLL imports only system DLLs; without
+  # the debugging sections that the runtime's archives bring, which every load would map.
+  target_link_options(Type274 PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--strip-debug)
 else()
   # The version script is made from the same export list.
   file(STRINGS ${type274_export_list} def_lines)

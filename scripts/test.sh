@@ -50,7 +50,8 @@ start_wine() {
 # build/windows/test-programs; one ctest runs them all under Wine.
 stage_windows() {
   start_wine
-  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DTYPE274_BENCHMARKS=ON
   cmake --build build/windows -j "$jobs"
   ctest --test-dir build/windows -j "$jobs" --output-on-failure
 }
@@ -61,7 +62,8 @@ stage_install() {
   start_wine
   cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release
   cmake --build build/native -j "$jobs"
-  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
+    -DTYPE274_BENCHMARKS=ON
   cmake --build build/windows -j "$jobs"
   tests/consumers/test-consumers.sh build/native build/windows
 }

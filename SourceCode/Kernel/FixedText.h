@@ -74,7 +74,12 @@ struct FixedText {
     constexpr void assign(std::string_view text) { fillText(chars, text); }
     constexpr std::string_view whole() const { return {chars.data(), N}; }
     constexpr std::string_view view() const { return trimTrailingBlanks(whole()); }
-    constexpr bool operator==(std::string_view other) const { return equalPadded(whole(), other); }
+    // A text of the same length is compared as N characters at once, which the compiler does
+    // without a call.
+    constexpr bool operator==(std::string_view other) const {
+        if (other.size() == N) return std::equal(chars.begin(), chars.end(), other.data());
+        return equalPadded(whole(), other);
+    }
 };
 
 // Text building in a fixed field: appends cut at the field's end, the rest blank.
@@ -110,6 +115,19 @@ inline char* deliverText(char* buffer, std::int32_t bufferLength, std::string_vi
                          std::size_t declaredLength) {
     const std::size_t room = bufferLength > 0 ? static_cast<std::size_t>(bufferLength) : 0;
     if (buffer != nullptr) fillText({buffer, std::min(room, declaredLength)}, text.substr(0, declaredLength));
+    return buffer;
+}
+
+// The same for a fixed text no longer than the declared length: when the caller's buffer holds
+// the whole result, both lengths are known here and the copy and the fill take no calls.
+template <std::size_t DeclaredLength, std::size_t N>
+inline char* deliverFixedText(char* buffer, std::int32_t bufferLength, const FixedText<N>& text) {
+    static_assert(N <= DeclaredLength, "the text fits its declared length");
+    if (buffer == nullptr || bufferLength < static_cast<std::int32_t>(DeclaredLength)) {
+        return deliverText(buffer, bufferLength, text.whole(), DeclaredLength);
+    }
+    std::memcpy(buffer, text.chars.data(), N);
+    std::memset(buffer + N, blank, DeclaredLength - N);
     return buffer;
 }
 

@@ -8,6 +8,10 @@
 #include "OneBased.h"
 #include "ZodiraConstants.h"
 
+// The store lives inside the library and is never exported: declared hidden, the library's code
+// reads it directly instead of through the table of addresses that the dynamic linker fills.
+#pragma GCC visibility push(hidden)
+
 namespace zodira {
 
 using PathText = FixedText<maxPathLength>;
@@ -66,3 +70,5 @@ extern Table<std::int32_t, nMaxFiles> OPENED_LU;
 extern Table<PathText, nMaxFiles> OPENED_FNAME;
 
 }  // namespace zodira
+
+#pragma GCC visibility pop

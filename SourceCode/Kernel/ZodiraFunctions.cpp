@@ -6,6 +6,10 @@
 
 #include "type274.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zodira {
 
 std::int32_t iterationNumber(std::int32_t unit) {
@@ -82,10 +86,37 @@ bool logicalUnitIsOpen(std::int32_t unit) {
     return std::ranges::find(recorded, unit) != recorded.end();
 }
 
-std::string_view logicalUnitFileName(std::int32_t unit) {
-    const auto found = std::find(OPENED_LU.items.begin(), OPENED_LU.items.end(), unit);
-    if (found == OPENED_LU.items.end()) return fileNameFallback;
-    return OPENED_FNAME(static_cast<std::int32_t>(found - OPENED_LU.items.begin()) + 1).whole();
+namespace {
+
+// The first slot of the whole of OPENED_LU that holds the unit (numbered from 1), or nothing.
+// Where the processor has them, four slots are compared at once, eight per step, and only the
+// step that holds the unit is searched slot by slot.
+std::optional<std::int32_t> firstSlotHolding(std::int32_t unit) {
+    const auto& slots = OPENED_LU.items;
+    std::size_t start = 0;
+#if defined(__SSE2__)
+    constexpr std::size_t slotsPerCompare = sizeof(__m128i) / sizeof(std::int32_t);
+    constexpr std::size_t slotsPerStep = 2 * slotsPerCompare;
+    const __m128i wanted = _mm_set1_epi32(unit);
+    for (; start + slotsPerStep <= slots.size(); start += slotsPerStep) {
+        const auto* step = reinterpret_cast<const __m128i*>(slots.data() + start);
+        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(step), wanted),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(step + 1), wanted));
+        if (_mm_movemask_epi8(hits) != 0) break;
+    }
+#endif
+    for (std::size_t slot = start; slot < slots.size(); ++slot) {
+        if (slots[slot] == unit) return static_cast<std::int32_t>(slot) + 1;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+const PathText& logicalUnitFileName(std::int32_t unit) {
+    static constexpr PathText fallback = PathText::blankFilled(fileNameFallback);
+    const std::optional<std::int32_t> slot = firstSlotHolding(unit);
+    return slot ? OPENED_FNAME(*slot) : fallback;
 }
 
 namespace {
@@ -135,14 +166,14 @@ std::string_view connectedVariableType(const ConnectionTable& connections, std::
     return variableTypeCode(feedOf(connections, unit, input));
 }
 
-std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                                      std::int32_t input) {
+const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                             std::int32_t input) {
     const std::string_view code = variableTypeCode(feedOf(connections, unit, input));
-    std::optional<std::string_view> measure;
-    for (std::int32_t entry = 1; entry <= nMaxVarTypes; ++entry) {
-        if (CHTYP1(entry) == code) measure = CHTYP2(entry).whole();
+    // The last entry holding the code: the first one met from the end.
+    for (std::int32_t entry = nMaxVarTypes; entry >= 1; --entry) {
+        if (CHTYP1(entry) == code) return &CHTYP2(entry);
     }
-    return measure;
+    return nullptr;
 }
 
 }  // namespace zodira

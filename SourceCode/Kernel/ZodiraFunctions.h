@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "ZodiraData.h"
 
@@ -52,8 +53,9 @@ std::int32_t nextAvailableLogicalUnit();
 // and every later unit must still lie above it. 0 at load.
 extern std::int32_t largestUnrecordedUnit;
 bool logicalUnitIsOpen(std::int32_t unit);
-// The file name of the first slot of the whole table holding the unit, or the fallback.
-std::string_view logicalUnitFileName(std::int32_t unit);
+// The file name of the first slot of the whole table holding the unit, or the fallback text,
+// each as the 300 characters delivered.
+const PathText& logicalUnitFileName(std::int32_t unit);
 
 // Connection queries: what feeds input `input` of unit `unit`. `connections` is INCON or its
 // twin INCON_ORIG; every other table is shared. No index outside the store is read: a unit or
@@ -69,8 +71,9 @@ std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int3
 std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 // The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type, or
-// nothing when no entry holds it.
-std::optional<std::string_view> connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                                      std::int32_t input);
+// none (a null pointer) when no entry holds it.
+using VariableMeasure = std::remove_cvref_t<decltype(CHTYP2(1))>;
+const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
+                                             std::int32_t input);
 
 }  // namespace zodira

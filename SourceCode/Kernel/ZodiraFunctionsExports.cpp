@@ -10,8 +10,8 @@ namespace {
 // unit-of-measure table holds the input's code, the caller's buffer is left as it was.
 char* deliverVariableUnit(char* result, int32_t resultLength, const ConnectionTable& connections,
                           const int32_t* unit, const int32_t* input) {
-    const auto measure = connectedVariableUnit(connections, *unit, *input);
-    return measure ? deliverText(result, resultLength, *measure, variableUnitLength) : result;
+    const VariableMeasure* measure = connectedVariableUnit(connections, *unit, *input);
+    return measure != nullptr ? deliverFixedText<variableUnitLength>(result, resultLength, *measure) : result;
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNITS1(char* result, int32_t result
 int32_t ZODIRAFUNCTIONS_mp_GETNEXTAVAILABLELOGICALUNIT() { return nextAvailableLogicalUnit(); }
 int32_t ZODIRAFUNCTIONS_mp_LOGICALUNITISOPEN(const int32_t* unit) { return logicalUnitIsOpen(*unit) ? -1 : 0; }
 char* ZODIRAFUNCTIONS_mp_GETLUFILENAME(char* result, int32_t resultLength, const int32_t* unit) {
-    return deliverText(result, resultLength, logicalUnitFileName(*unit), maxPathLength);
+    return deliverFixedText<maxPathLength>(result, resultLength, logicalUnitFileName(*unit));
 }
 
 }  // extern "C"

@@ -100,17 +100,21 @@ TEST(LogicalUnits, OpenMeansRecordedInASlotInUse) {
 TEST(LogicalUnits, FileNameOfTheFirstSlotHoldingTheUnitAnywhereInTheTable) {
     recordUnits({10, 3, 7, 3, 9}, 2);
     OPENED_LU(300) = 42;
+    // Slots compared several at a time: a unit twice in one group, and groups' first and last slots.
+    OPENED_LU(14) = OPENED_LU(15) = 77;
+    OPENED_LU(296) = 55;
+    OPENED_LU(297) = 56;
     const char* names[] = {"ten.dat", "three.dat  ", "seven.dat", "three again.dat", "nine.dat", "first unused"};
     for (std::int32_t slot = 1; slot <= 6; ++slot) OPENED_FNAME(slot).assign(names[slot - 1]);
-    OPENED_FNAME(300).assign("last.dat");
+    for (const std::int32_t slot : {14, 15, 296, 297, 300}) OPENED_FNAME(slot).assign("slot " + std::to_string(slot));
 
     const struct {
         std::int32_t unit;
         std::int32_t slot;
-    } cases[] = {{10, 1}, {3, 2}, {7, 3}, {9, 5}, {0, 6}, {42, 300}};
+    } cases[] = {{10, 1}, {3, 2}, {7, 3}, {9, 5}, {0, 6}, {77, 14}, {55, 296}, {56, 297}, {42, 300}};
     for (const auto& c : cases) {
-        EXPECT_EQ(logicalUnitFileName(c.unit), OPENED_FNAME(c.slot).whole()) << c.unit;
+        EXPECT_EQ(logicalUnitFileName(c.unit).whole(), OPENED_FNAME(c.slot).whole()) << c.unit;
     }
-    EXPECT_EQ(logicalUnitFileName(3), "three.dat" + std::string(291, ' '));
-    EXPECT_EQ(logicalUnitFileName(11), fileNameFallback);
+    EXPECT_EQ(logicalUnitFileName(3).whole(), "three.dat" + std::string(291, ' '));
+    EXPECT_EQ(logicalUnitFileName(11).whole(), std::string(fileNameFallback) + std::string(248, ' '));
 }
