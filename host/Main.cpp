@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "ComponentLibrary.h"
+#include "Findings.h"
 #include "HostPlatform.h"
+#include "MonthlyTable.h"
 #include "Options.h"
 #include "OutputsSink.h"
+#include "ReportSink.h"
 #include "RunError.h"
 #include "RunFiles.h"
 #include "Series.h"
@@ -56,6 +59,14 @@ std::vector<RunFile> runFiles(const Options& options, bool outputsToStandardOutp
         files.push_back({"the output's temporary file", PendingOutputFile::temporaryFor(options.output)});
     }
     if (options.listing) files.push_back({"the listing file", *options.listing});
+    if (options.report) {
+        files.push_back({"the report file", *options.report});
+        files.push_back({"the report's temporary file", PendingOutputFile::temporaryFor(*options.report)});
+    }
+    if (options.monthly) {
+        files.push_back({"the monthly table file", *options.monthly});
+        files.push_back({"the monthly table's temporary file", PendingOutputFile::temporaryFor(*options.monthly)});
+    }
     files.push_back({"the library's log file", libraryLogFile()});
     files.push_back({"the log's lock file", LogLock::file()});
     return files;
@@ -83,14 +94,40 @@ ExitStatus run(const Options& options) {
     std::vector<std::unique_ptr<ResultSink>> sinks;
     auto outputs = std::make_unique<OutputsSink>(
         outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
-    Destinations destinations{outputs->destination(), "standard error"};
+    Destinations destinations{outputs->destination(), "standard error", std::nullopt, std::nullopt};
     sinks.push_back(std::move(outputs));
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
+    // The findings, and the monthly table when it is shown, gather figures for the summary, the
+    // report and the monthly CSV, which are told the run's end after them.
+    auto findings = std::make_unique<PlausibilityFindings>();
+    const PlausibilityFindings& foundInRun = *findings;
+    sinks.push_back(std::move(findings));
+    const MonthlyTable* months = nullptr;
+    if (options.monthly || options.report) {
+        auto monthly = std::make_unique<MonthlyTable>();
+        months = monthly.get();
+        sinks.push_back(std::move(monthly));
+    }
+    if (options.monthly) {
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, *months));
+        destinations.monthly = displayed(*options.monthly);
+    }
+    const SummarySink* summary = nullptr;
+    if (options.report) {
+        const auto listingFile =
+            options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
+        const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
+        sinks.push_back(std::make_unique<ReportSink>(
+            *options.report, ReportSources{months, &foundInRun, summaryFigures, listingFile}));
+        destinations.report = displayed(*options.report);
+    }
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
-    sinks.push_back(std::make_unique<SummarySink>(summaryStream, destinations, started));
+    auto summarySink = std::make_unique<SummarySink>(summaryStream, destinations, started, foundInRun);
+    summary = summarySink.get();
+    sinks.push_back(std::move(summarySink));
 
     std::vector<ResultSink*> fed;
     for (const auto& sink : sinks) fed.push_back(sink.get());

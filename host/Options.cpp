@@ -68,6 +68,8 @@ const std::vector<KnownOption>& knownOptions() {
             {"--listing", text(&Options::listing)},
             {"--workdir", text(&Options::workdir)},
             {"--library", text(&Options::library)},
+            {"--report", text(&Options::report)},
+            {"--monthly", text(&Options::monthly)},
         };
         for (std::size_t index = 0; index < heatpump::parameters.size(); ++index) {
             options.push_back({parameterOption(heatpump::parameters[index]), parameter(index)});
@@ -260,6 +262,15 @@ Series and results:
                         error. The file is written under a temporary name (FILE.partial)
                         as the steps run and renamed when complete, so a failed or
                         interrupted run leaves no output behind.
+  --report FILE         also write the run report: one HTML page that opens from disk with
+                        no network, with the run's setting, its series as charts, a
+                        performance map, the monthly table, the findings, the library's
+                        messages and what every figure means
+  --monthly FILE        also write the monthly table as CSV: months of a 365-day year in
+                        hours from time 0; heating and cooling hours, energy drawn from and
+                        rejected to the loop, mean capacity/power of each mode, the largest
+                        part-load ratio and the steps with a part-load ratio above 1
+                        (the report and the table too are written under FILE.partial)
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
   --workdir DIR         change into DIR first; the library writes its log file, named ")help" +
@@ -269,7 +280,8 @@ Series and results:
                         through the lock file ")help" +
            LogLock::file().string() + R"help(" until it ends.
   --library FILE        the component library (default: )help" TYPE274_LIBRARY_FILE_NAME R"help( next to this program)
-No two of the series, the outputs, the listing and the log may be the same file.
+No two of the series, the outputs, the listing, the log, the report and the monthly table
+may be the same file.
 
 The unit:
 )help" + parameters +
@@ -306,9 +318,13 @@ Summary: steps run, steps in heating and in cooling, the part-load ratio range, 
 ratio of capacity to power of each mode, and the energy drawn from and rejected to the
 ground loop: flow rate x specific heat x |entering - leaving temperature| x step, counted as
 drawn when the fluid leaves colder than it entered and as rejected when it leaves warmer.
+Then one line for each plausibility finding, with its count of steps and the time it first
+happened: a part-load ratio above 1 (the load asked is larger than the capacity), outputs
+that are not finite, and entering temperatures outside the fits' sound range (where the
+active mode's capacity or power is zero or below).
 A row's step is the time since the row before (for the first row, the time to the next; for
 a single row, the library's time step). Then the library's counts of notices, warnings and
-errors, and where the outputs, the listing and the log went.
+errors, and where the outputs, the listing, the log, the report and the monthly table went.
 
 Exit status:
   0  every step run, and the library counted no error
@@ -317,7 +333,8 @@ Exit status:
   2  the command line is wrong, or names one file for two of the run's files
   3  the time series cannot be read or is malformed (the line and column are named)
   4  the component library cannot be loaded, or it lacks an export the tool needs
-  5  the working directory, the listing, the outputs or the summary cannot be written,
+  5  the working directory, the listing, the outputs, the report, the monthly table or the
+     summary cannot be written,
      or another run is using the working directory's log
   6  the library ended the simulation before its last step
   7  internal error: a fault of this program
@@ -327,6 +344,7 @@ Examples:
   type274-run
   type274-run --input house.csv --output house-outputs.csv --listing house.lst
   type274-run --workdir runs/1 --inputs 3 --listing listing.txt
+  type274-run --report year.html --monthly year-months.csv
   cat house.csv | type274-run --input - --output - --flow-rate 1200 > outputs.csv
 )help";
 }

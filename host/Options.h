@@ -19,6 +19,8 @@ struct Options {
     std::optional<std::string> listing;
     std::optional<std::string> workdir;
     std::optional<std::string> library;
+    std::optional<std::string> report;   // the run report, HTML
+    std::optional<std::string> monthly;  // the monthly table, CSV
     UnitDeck deck;
     bool help = false;
     bool version = false;

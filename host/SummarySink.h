@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "FigureLines.h"
+#include "Findings.h"
 #include "ResultSink.h"
 
 namespace type274run {
@@ -14,6 +17,8 @@ namespace type274run {
 struct Destinations {
     std::string outputs;
     std::string listing;
+    std::optional<std::string> report;
+    std::optional<std::string> monthly;
 };
 
 struct RunFigures {
@@ -34,17 +39,24 @@ struct RunFigures {
 
 class SummarySink : public ResultSink {
 public:
-    SummarySink(std::FILE* stream, Destinations destinations, std::chrono::steady_clock::time_point started);
+    // The findings are fed the same steps; the summary gives a line to each.
+    SummarySink(std::FILE* stream, Destinations destinations, std::chrono::steady_clock::time_point started,
+                const PlausibilityFindings& findings);
 
     void begin(const RunSetting& setting) override;
     void step(const StepResult& result) override;
     // Writes the summary; throws RunError with fileError when it cannot be written.
     void finish(const RunEnd& end) override;
 
+    // The summary's figures once every step is in, the same wherever the files went and
+    // however long the run took. A line with an empty label is a note on the line before.
+    FigureLines figures(const RunEnd& end) const;
+
 private:
     std::FILE* stream_;
     Destinations destinations_;
     std::chrono::steady_clock::time_point started_;
+    const PlausibilityFindings& findings_;
     RunSetting setting_;
     double capacityRate_ = 0.0;
     RunFigures figures_;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, as root.
 # Usage: scripts/install-deps.sh [library|all]
-#   library  what the native library and the stand-in host need to build and run
+#   library  what the native library and the stand-in host need to build and run (with the
+#            npm packages of the report's chart library)
 #   all      that and everything the tests need: GoogleTest, Google Benchmark, clang, gfortran,
 #            mingw-w64, Wine, pkg-config, the browser and the packaging tools (the default)
 set -euo pipefail
@@ -17,14 +18,26 @@ case "$set_name" in
 esac
 
 missing=()
+
+# The chart library of the report and the browser driver of its test, as the lockfile pins
+# them; installed again only when the lockfile has changed.
+install_node_packages() {
+  local root
+  root="$(cd "$(dirname "$0")/.." && pwd)"
+  if [ ! -f "$root/node_modules/.package-lock.json" ] || [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
+    (cd "$root" && npm ci --no-audit --no-fund)
+  fi
+}
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
-# Node.js and npm drive the browser tests; a machine may have them from outside Debian.
-if [ "$set_name" = all ] && ! command -v npm >/dev/null 2>&1; then
-  missing+=(nodejs npm)
+# Node.js and npm install the report's chart library, which the host's build embeds, and
+# drive the browser tests; a machine may have them from outside Debian.
+command -v npm >/dev/null 2>&1 || missing+=(nodejs npm)
+if [ ${#missing[@]} -eq 0 ]; then
+  install_node_packages
+  exit 0
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "missing packages: ${missing[*]} (run as root to install them)" >&2
@@ -35,3 +48,4 @@ if printf '%s\n' "${missing[@]}" | grep -q ':i386$' && ! dpkg --print-foreign-ar
 fi
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+install_node_packages

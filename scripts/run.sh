@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job: builds the library and the stand-in host type274-run natively, then runs one
 # heat pump unit through the built-in year of 8760 hourly steps and prints the summary. The
-# outputs CSV, the listing and the log go to build/run/. Installs only what the library and
-# the tool need.
+# outputs CSV, the listing, the log, the report (HTML) and the monthly table go to build/run/.
+# Installs only what the library and the tool need.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${TYPE274_BUILD_DIR:-build/native}"
@@ -17,4 +17,5 @@ else
 fi
 cmake --build "$build" --target type274-run
 mkdir -p build/run
-"$build/bin/type274-run" --workdir build/run --output type274-outputs.csv --listing listing.txt
+"$build/bin/type274-run" --workdir build/run --output type274-outputs.csv --listing listing.txt \
+  --report type274-report.html --monthly type274-months.csv

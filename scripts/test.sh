@@ -54,6 +54,10 @@ stage_windows() {
     -DTYPE274_BENCHMARKS=ON
   cmake --build build/windows -j "$jobs"
   ctest --test-dir build/windows -j "$jobs" --output-on-failure
+  # The Windows tool writes the same report as the native one.
+  cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/native -j "$jobs" --target type274-run
+  node tests/report/SameReportUnderWine.mjs --native build/native/bin/type274-run --windows build/windows/bin/type274-run.exe
 }
 
 # Installs the native and the Windows builds into temporary prefixes and builds and runs the

@@ -1,0 +1,33 @@
+# The report's page, with the chart library pinned in the package-lock.json at the top of the
+# source tree, made into a C++ source at build time. The library is installed with `npm ci`;
+# when it is missing, configuring installs it.
+set(chart_dir ${PROJECT_SOURCE_DIR}/node_modules/uplot)
+if(NOT EXISTS ${chart_dir}/dist/uPlot.iife.min.js)
+  find_program(NPM npm)
+  if(NPM)
+    message(STATUS "Installing the chart library of the report (npm ci)")
+    execute_process(COMMAND ${NPM} ci --no-audit --no-fund WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    RESULT_VARIABLE npm_status)
+  endif()
+  if(NOT EXISTS ${chart_dir}/dist/uPlot.iife.min.js)
+    message(FATAL_ERROR "The report's chart library is missing: run `npm ci` in ${PROJECT_SOURCE_DIR}")
+  endif()
+endif()
+
+set(report_page_inputs
+  ${CMAKE_CURRENT_SOURCE_DIR}/report/Report.html
+  ${CMAKE_CURRENT_SOURCE_DIR}/report/Report.js
+  ${CMAKE_CURRENT_SOURCE_DIR}/report/Report.css
+  ${chart_dir}/package.json
+  ${chart_dir}/LICENSE
+  ${chart_dir}/dist/uPlot.iife.min.js
+  ${chart_dir}/dist/uPlot.min.css)
+add_custom_command(
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ReportPage.cpp
+  COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.html
+          -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.js
+          -DPAGE_STYLE=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.css
+          -DCHART_DIR=${chart_dir} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/ReportPage.cpp
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/report/EmbedReportPage.cmake
+  DEPENDS ${report_page_inputs} ${CMAKE_CURRENT_SOURCE_DIR}/report/EmbedReportPage.cmake
+  COMMENT "Making the report's page")

@@ -1,0 +1,285 @@
+// The run report in a real browser: Debian's chromium, headless, driven by puppeteer-core.
+// For the built-in year and for a small CSV it checks that the page loads without a console
+// error, that every chart is drawn, that the monthly table holds the months with the sums of
+// the outputs CSV (recomputed here), and that the performance map's points are the outputs
+// of the library's TYPE274 for those inputs. With --screenshot FILE it also saves a picture
+// of the built-in year's report (the one in the README).
+//
+// Usage: node ReportInBrowser.mjs --tool PATH/type274-run [--chromium PATH] [--screenshot FILE]
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+import puppeteer from "puppeteer-core";
+import { outputColumns, readCsv, removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
+
+function option(name) {
+  const index = process.argv.indexOf(name);
+  return index > 0 ? process.argv[index + 1] : undefined;
+}
+
+function findChromium() {
+  const given = option("--chromium") || process.env.CHROMIUM;
+  if (given) return given;
+  for (const directory of (process.env.PATH || "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(directory, name);
+      if (fs.existsSync(candidate)) return candidate;
+    }
+  }
+  throw new Error("chromium is not on PATH; give it with --chromium PATH or CHROMIUM");
+}
+
+let passed = 0;
+let failed = 0;
+function check(what, condition, detail = "") {
+  if (condition) {
+    ++passed;
+  } else {
+    ++failed;
+    console.log(`FAILED: ${what}${detail ? `: ${detail}` : ""}`);
+  }
+}
+
+// The monthly table as the rule says: hours from time 0, months of a 365-day year, a step in
+// the month of the middle of its time; steps before start + step / 2 and values that are not
+// finite left out of the figures.
+const daysInMonth = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+const monthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+                    "October", "November", "December"];
+function monthsOf(rows, capacityRate, startTime, timeStep) {
+  const months = new Map();
+  rows.forEach((row, index) => {
+    const length = index > 0 ? row.time - rows[index - 1].time : rows.length > 1 ? rows[1].time - row.time : timeStep;
+    const middle = length > 0 ? row.time - length / 2 : row.time;
+    const year = Math.floor(middle / 8760);
+    let hour = middle - year * 8760;
+    let month = 0;
+    while (month < 11 && hour >= daysInMonth[month] * 24) hour -= daysInMonth[month++] * 24;
+    const key = year * 12 + month;
+    if (!months.has(key)) {
+      months.set(key, { key, label: year === 0 ? monthNames[month] : `${monthNames[month]}, year ${year + 1}`,
+                        heatingHours: 0, coolingHours: 0, energyDrawnFromLoop: 0, energyRejectedToLoop: 0,
+                        heatingRatios: [], coolingRatios: [], largestPartLoadRatio: null, stepsAboveFullLoad: 0 });
+    }
+    if (row.time < startTime + timeStep * 0.5) return;
+    const figures = months.get(key);
+    const heating = row.load >= 0;
+    if (heating) figures.heatingHours += length; else figures.coolingHours += length;
+    if (Number.isFinite(row.capacity_to_power)) (heating ? figures.heatingRatios : figures.coolingRatios).push(row.capacity_to_power);
+    if (Number.isFinite(row.part_load_ratio)) {
+      figures.largestPartLoadRatio = figures.largestPartLoadRatio === null ? row.part_load_ratio
+        : Math.max(figures.largestPartLoadRatio, row.part_load_ratio);
+      if (row.part_load_ratio > 1) ++figures.stepsAboveFullLoad;
+    }
+    const cooledBy = row.entering_temperature - row.leaving_temperature;
+    const energy = capacityRate * Math.abs(cooledBy) * length;
+    if (Number.isFinite(energy)) {
+      if (cooledBy > 0) figures.energyDrawnFromLoop += energy;
+      if (cooledBy < 0) figures.energyRejectedToLoop += energy;
+    }
+  });
+  const mean = (values) => (values.length === 0 ? null : values.reduce((sum, value) => sum + value, 0) / values.length);
+  return [...months.values()].sort((a, b) => a.key - b.key).map((figures) => ({
+    ...figures, meanHeatingCapacityToPower: mean(figures.heatingRatios),
+    meanCoolingCapacityToPower: mean(figures.coolingRatios),
+  }));
+}
+
+const monthlyFigures = [
+  ["heatingHours", "heating_hours"], ["coolingHours", "cooling_hours"],
+  ["energyDrawnFromLoop", "energy_drawn_from_loop"], ["energyRejectedToLoop", "energy_rejected_to_loop"],
+  ["meanHeatingCapacityToPower", "mean_capacity_to_power_heating"],
+  ["meanCoolingCapacityToPower", "mean_capacity_to_power_cooling"],
+  ["largestPartLoadRatio", "largest_part_load_ratio"], ["stepsAboveFullLoad", "steps_part_load_ratio_above_1"],
+];
+
+// Checks the report of one series; returns its page and the range of its entering temperatures.
+async function checkReport(browser, tool, name, seriesArgs, expectedMonths, builtInRange, largestBytes) {
+  const directory = scratchDirectory(name);
+  try {
+    runTool(tool, [...seriesArgs, "--output", "outputs.csv", "--listing", "listing.txt", "--report", "report.html",
+                   "--monthly", "months.csv"], directory);
+    if (largestBytes) {
+      const bytes = fs.statSync(path.join(directory, "report.html")).size;
+      check(`${name}: the report is under ${largestBytes} bytes`, bytes < largestBytes, String(bytes));
+    }
+    const page = await browser.newPage();
+    const problems = [];
+    page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
+    page.on("pageerror", (error) => problems.push(String(error)));
+    page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()}`));
+    page.on("request", (request) => {
+      if (!request.url().startsWith("file:")) problems.push(`network request: ${request.url()}`);
+    });
+    await page.setViewport({ width: 1200, height: 900 });
+    await page.goto(pathToFileURL(path.join(directory, "report.html")).href, { waitUntil: "load" });
+    const built = await page.waitForFunction(() => window.type274Report !== undefined, { timeout: 20000 })
+      .then(() => true, () => false);
+    check(`${name}: the page loads and builds the report with no console error`, built && problems.length === 0,
+          problems.join("\n"));
+    if (!built) return { page, seriesRange: [] };
+
+    // Every chart is there, and each of its series with a value shows its colour on the canvas.
+    const charts = await page.evaluate(() => {
+      const near = (a, b) => Math.abs(a - b) <= 24;
+      return [...document.querySelectorAll(".chart")].map((box) => {
+        const name = box.dataset.chart;
+        const chart = window.type274Report.charts[name];
+        const canvas = box.querySelector("canvas");
+        if (!canvas || !chart) return { name, canvas: Boolean(canvas), missing: ["the chart"] };
+        const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+        const missing = [];
+        chart.series.forEach((series, index) => {
+          if (index === 0 || !chart.data[index].some((value) => value !== null)) return;
+          const colour = series._stroke || series.stroke;
+          const hex = typeof colour === "function" ? colour(chart, index) : colour;
+          const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+          let found = false;
+          for (let at = 0; at < pixels.length && !found; at += 4) {
+            found = pixels[at + 3] > 60 && near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b);
+          }
+          if (!found) missing.push(series.label);
+        });
+        return { name, canvas: true, missing };
+      });
+    });
+    const expectedCharts = ["load", "temperatures", "part_load_ratio", "power", "capacity_to_power",
+                            "map_heating_capacity_power", "map_heating_capacity_to_power",
+                            "map_cooling_capacity_power", "map_cooling_capacity_to_power", "monthly_energy"];
+    check(`${name}: every chart is on the page`,
+          JSON.stringify(charts.map((chart) => chart.name)) === JSON.stringify(expectedCharts),
+          charts.map((chart) => chart.name).join(", "));
+    for (const chart of charts) {
+      check(`${name}: chart ${chart.name} is drawn`, chart.canvas && chart.missing.length === 0,
+            `not drawn: ${chart.missing.join(", ")}`);
+    }
+
+    // The monthly table and the monthly CSV hold the months of the outputs CSV.
+    const outputs = readCsv(path.join(directory, "outputs.csv"));
+    const seriesTemperatures = outputs.map((row) => row.entering_temperature);
+    const seriesRange = [Math.min(...seriesTemperatures), Math.max(...seriesTemperatures)];
+    const data = await page.evaluate(() => window.type274Report.report.run);
+    const expected = monthsOf(outputs, data.parameterValues[0] * data.parameterValues[1], data.startTime, data.timeStep);
+    const table = await page.evaluate(() => [...document.querySelectorAll("#monthly-table tr.month")].map((row) => ({
+      label: row.dataset.month,
+      values: [...row.querySelectorAll("td")].slice(1).map((cell) => (cell.dataset.value === "" ? null
+        : Number(cell.dataset.value))),
+    })));
+    const csv = readCsv(path.join(directory, "months.csv"));
+    check(`${name}: the monthly table has ${expectedMonths} rows`, table.length === expectedMonths && expected.length === expectedMonths,
+          `${table.length} in the table, ${expected.length} recomputed`);
+    check(`${name}: the monthly CSV has ${expectedMonths} rows`, csv.length === expectedMonths, String(csv.length));
+    expected.forEach((month, index) => {
+      const shown = table[index] || { label: undefined, values: [] };
+      check(`${name}: month ${index + 1} is ${month.label}`, shown.label === month.label, String(shown.label));
+      monthlyFigures.forEach(([key, csvName], column) => {
+        check(`${name}: ${month.label} ${key} in the table`, shown.values[column] === month[key],
+              `${shown.values[column]} shown, ${month[key]} recomputed`);
+        check(`${name}: ${month.label} ${key} in the CSV`, csv[index] && csv[index][csvName] === month[key],
+              `${csv[index] && csv[index][csvName]} written, ${month[key]} recomputed`);
+      });
+    });
+
+    // The map's points are TYPE274's outputs for those inputs: the same inputs, run through
+    // the tool as a series, give the same capacity (|load| / part-load ratio), power and ratio.
+    const map = await page.evaluate(() => {
+      const report = window.type274Report.report;
+      const curve = (branch) => {
+        const capacityPower = window.type274Report.charts[`map_${branch}_capacity_power`].data;
+        const ratio = window.type274Report.charts[`map_${branch}_capacity_to_power`].data;
+        const points = [];
+        capacityPower[0].forEach((temperature, index) => {
+          if (capacityPower[1][index] === null && capacityPower[2][index] === null) return;
+          points.push({ temperature, capacity: capacityPower[1][index], power: capacityPower[2][index],
+                        ratio: ratio[1][index] });
+        });
+        return { load: report.map[branch].load, time: report.map[branch].time, points };
+      };
+      return { heating: curve("heating"), cooling: curve("cooling") };
+    });
+    for (const branch of ["heating", "cooling"]) {
+      const curve = map[branch];
+      const inputs = ["time,load,entering_temperature",
+                      ...curve.points.map((point, index) => `${curve.time + index},${curve.load},${point.temperature}`)];
+      fs.writeFileSync(path.join(directory, `${branch}-map.csv`), inputs.join("\n") + "\n");
+      runTool(tool, ["--input", `${branch}-map.csv`, "--output", `${branch}-map-outputs.csv`], directory);
+      const computed = readCsv(path.join(directory, `${branch}-map-outputs.csv`));
+      const differing = curve.points.filter((point, index) => {
+        const row = computed[index];
+        const same = (shown, value) => shown === (Number.isFinite(value) ? value : null);
+        return !(same(point.capacity, Math.abs(row.load) / row.part_load_ratio) && same(point.power, row.power) &&
+                 same(point.ratio, row.capacity_to_power));
+      });
+      check(`${name}: the ${branch} map has its points`, curve.points.length > 100, String(curve.points.length));
+      check(`${name}: every ${branch} map point is TYPE274's output`, differing.length === 0,
+            JSON.stringify(differing.slice(0, 3)));
+      const temperatures = curve.points.map((point) => point.temperature);
+      const spanned = [...seriesRange, ...(builtInRange || [])];
+      check(`${name}: the ${branch} map spans the series' and the built-in year's temperatures`,
+            Math.min(...temperatures) === Math.min(...spanned) && Math.max(...temperatures) === Math.max(...spanned),
+            `${Math.min(...temperatures)} to ${Math.max(...temperatures)}`);
+    }
+
+    // The findings agree with the outputs.
+    const findings = await page.evaluate(() => window.type274Report.report.findings);
+    const evaluated = outputs.filter((row) => !(row.time < data.startTime + data.timeStep * 0.5));
+    const aboveFullLoad = evaluated.filter((row) => row.part_load_ratio > 1);
+    check(`${name}: the finding of part-load ratios above 1 counts them`,
+          findings[0].steps === aboveFullLoad.length &&
+          (aboveFullLoad.length === 0 || findings[0].firstTime === aboveFullLoad[0].time),
+          JSON.stringify(findings[0]));
+    const listing = await page.evaluate(() => document.querySelector("pre[data-messages=listing]")?.textContent);
+    check(`${name}: the listing is shown`, listing === fs.readFileSync(path.join(directory, "listing.txt"), "utf8"));
+    return { page, seriesRange };
+  } finally {
+    removeScratch(directory);
+  }
+}
+
+const tool = option("--tool");
+if (!tool) throw new Error("usage: node ReportInBrowser.mjs --tool PATH/type274-run [--screenshot FILE]");
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), "type274-chromium-"));
+const browser = await puppeteer.launch({
+  executablePath: findChromium(),
+  ignoreDefaultArgs: true,
+  args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+         "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
+         ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+});
+try {
+  const twoMegabytes = 2 * 1024 * 1024;
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
+  const yearPage = year.page;
+  const screenshot = option("--screenshot");
+  if (screenshot) {
+    // The series' charts and the start of the performance map.
+    await yearPage.setViewport({ width: 1100, height: 1300 });
+    await yearPage.evaluate(() => window.dispatchEvent(new Event("resize")));
+    const top = await yearPage.evaluate(() => document.getElementById("series").getBoundingClientRect().top +
+                                              window.scrollY);
+    await yearPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: top, width: 1100, height: 1300 },
+                                captureBeyondViewport: true });
+  }
+
+  // Eight weeks of half-hourly steps from the middle of January, some asking more than the
+  // capacity: three months, and a finding.
+  // Its file lies where its name, which the report shows, holds "</script>".
+  const small = path.join(scratchDirectory("small-series"), "x<", "script>");
+  fs.mkdirSync(small, { recursive: true });
+  const rows = ["time,load,entering_temperature"];
+  for (let step = 0; step < 8 * 7 * 48; ++step) {
+    const time = 360 + step * 0.5;
+    const load = step % 97 === 0 ? 30000 : 4000 * Math.sin(step / 40) + 500;
+    rows.push(`${time},${load},${8 + 6 * Math.sin(step / 300)}`);
+  }
+  fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
+  await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
+                    year.seriesRange);
+  removeScratch(path.dirname(path.dirname(small)));
+} finally {
+  await browser.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
