@@ -51,9 +51,11 @@ void fmuStep(benchmark::State& state) {
     const std::array<fmi2ValueReference, 4> outputReferences{referenceOf("part_load_ratio"),
                                                              referenceOf("leaving_temperature"),
                                                              referenceOf("capacity_to_power"), referenceOf("power")};
-    const std::array<double, 2> inputs{load, entering};
+    std::array<double, 2> inputs{load, entering};
     std::array<double, 4> outputs{};
     double time = 0.0;
+    // The inputs read from memory on every step, as the host's side reads them.
+    benchmark::DoNotOptimize(inputs);
     for (auto _ : state) {
         setReal(instance, inputReferences.data(), inputReferences.size(), inputs.data());
         doStep(instance, time, stepSize, fmi2True);
@@ -90,8 +92,10 @@ void type274Call(benchmark::State& state) {
     }
     info[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
     // As a host makes each step: the inputs written, the call, the outputs read.
-    const std::array<double, 2> inputs{load, entering};
+    std::array<double, 2> inputs{load, entering};
     std::array<double, 4> outputs{};
+    // The inputs read from memory on every step, not written as constants the compiler knows.
+    benchmark::DoNotOptimize(inputs);
     for (auto _ : state) {
         unit.inputs[0] = inputs[0];
         unit.inputs[1] = inputs[1];

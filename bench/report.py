@@ -65,6 +65,44 @@ host and its floor as processes with the POSIX process calls and reads their pea
 the system's accounting of finished children. The other programs build and run in both builds.
 """
 
+# What the FMU's step costs and why, from the measurements of its changes.
+FMU_STEP = """\
+## The FMU's co-simulation step
+
+The step is three calls where the floor is one: `fmi2SetReal` of the two inputs, `fmi2DoStep`,
+`fmi2GetReal` of the four outputs. Instructions per step (callgrind, the heating step of
+`bench/FmuBench.cpp`): 47 in `fmi2SetReal`, 52 in `fmi2DoStep` with the model's evaluation, 50
+in `fmi2GetReal`, 149 in all, against 47 to 49 for `TYPE274`; before the changes below, 73, 45
+and 152 (the evaluation in the getter): 270. The model is a chain of three dependent divisions;
+consecutive steps overlap only as far as the processor's window of instructions reaches, which
+the floor's short step fills less (an inference: this virtual machine gives perf no hardware
+counters). Fewer instructions per step is what brought the time down.
+
+- Each value reference is checked by one comparison with the model's count and, in a setter,
+  one test of a mask of the states in which that variable may be set (made at instantiation
+  from the same rules); the state by one test of its bit. Refusals and their messages are out
+  of line, so the calls of a step need no stack frame. Every check the standard asks for is
+  still made, with the same messages.
+- The outputs are computed at the end of `fmi2DoStep` (and `fmi3DoStep`) instead of at the
+  first getter after it, which had to check every reference a second time before it could
+  evaluate. Evaluating in the setter instead was no faster and repeats the work for every call
+  that sets inputs. A getter after a setter without a step still evaluates lazily.
+- The FMU binaries are built with link-time optimisation and the step functions flattened, so
+  that the model's evaluation (in its own unit) is inlined into the step and the variable count
+  is a constant.
+- A communication point equal to the FMU's time is accepted with one comparison; the tolerance
+  is only computed when they differ.
+- Both sides of the benchmark read the inputs from memory on every step; before, the floor's
+  compiler wrote them as constants.
+
+Measured on 2026-12-23 with 15 interleaved repetitions, medians (library, floor, ratio):
+before the changes 25.3 ns, 9.97 ns, 2.54 (21:50, load average 2.3); after them 15.7 ns,
+9.61 ns, 1.63; 16.0 ns, 9.87 ns, 1.62; 16.0 ns, 9.94 ns, 1.61 (22:04, load average 2.0 to 2.6);
+with the load average at 8 to 9, 18.8 ns, 9.44 ns, 1.99 and 30.5 ns, 14.7 ns, 2.08. With the
+outputs computed lazily in the getter, the same build otherwise: 1.97, 2.12, 1.99. The target
+of 1.5 is not met: what is left is the three calls and their checks around the model's chain.
+"""
+
 INTRODUCTION = """\
 # Benchmarks
 
@@ -283,7 +321,9 @@ def main(results, native, windows):
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")
-    out.append("\n## What each floor is\n")
+    out.append("")
+    out.append(FMU_STEP)
+    out.append("## What each floor is\n")
     out.append(FLOORS)
     out.append(NATIVE_ONLY)
     out.append("## Footprint\n")

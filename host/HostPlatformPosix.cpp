@@ -4,13 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 
 #include "HostPlatform.h"
+#include "RemovedFileRegistry.h"
 #include "RunError.h"
 
 namespace type274run {
@@ -20,23 +20,13 @@ namespace {
 std::FILE* startingStandardError = stderr;
 std::atomic<int> startingStandardErrorDescriptor{STDERR_FILENO};
 
-// The files an abnormal end removes. A signal handler may only read them, so each is a fixed
-// buffer that is filled before it is marked in use.
-constexpr std::size_t removedFileSlots = 8;
-constexpr std::size_t longestRemovedPath = 4096;
-struct RemovedFile {
-    std::atomic<bool> inUse{false};
-    char path[longestRemovedPath] = {};
-};
-std::array<RemovedFile, removedFileSlots> removedFiles;
+RemovedFileRegistry<char> removedFiles;
 
 constexpr int interruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int signalExitBase = 128;
 
 extern "C" void endOnSignal(int signal) {
-    for (RemovedFile& file : removedFiles) {
-        if (file.inUse.load()) ::unlink(file.path);
-    }
+    removedFiles.removeAll([](const char* path) { ::unlink(path); });
     static constexpr char notice[] = "type274-run: interrupted; the unfinished outputs were removed\n";
     const ssize_t ignored = ::write(startingStandardErrorDescriptor.load(), notice, sizeof notice - 1);
     static_cast<void>(ignored);
@@ -54,22 +44,10 @@ void prepareForAbnormalEnd() {
     for (const int signal : interruptingSignals) ::sigaction(signal, &action, nullptr);
 }
 
-RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file) : slot_(-1) {
-    const std::string path = std::filesystem::absolute(file).string();
-    if (path.size() >= longestRemovedPath) return;
-    for (std::size_t slot = 0; slot < removedFiles.size(); ++slot) {
-        RemovedFile& entry = removedFiles[slot];
-        if (entry.inUse.load()) continue;
-        std::memcpy(entry.path, path.c_str(), path.size() + 1);
-        entry.inUse.store(true);
-        slot_ = static_cast<int>(slot);
-        return;
-    }
-}
+RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file)
+    : slot_(removedFiles.add(std::filesystem::absolute(file).native())) {}
 
-RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() {
-    if (slot_ >= 0) removedFiles[static_cast<std::size_t>(slot_)].inUse.store(false);
-}
+RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() { removedFiles.release(slot_); }
 
 void connectStandardErrorTo(const std::filesystem::path& file) {
     const int listing = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

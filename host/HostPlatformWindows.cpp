@@ -3,11 +3,10 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <array>
-#include <atomic>
 #include <csignal>
 
 #include "HostPlatform.h"
+#include "RemovedFileRegistry.h"
 #include "RunError.h"
 #include "type274.h"
 
@@ -30,20 +29,10 @@ std::string systemErrorText(DWORD code) {
     return (message.empty() ? "system error" : message) + " (error " + std::to_string(code) + ")";
 }
 
-// The files an abnormal end removes. The handlers run on other threads or in the middle of
-// anything, so each entry is a fixed buffer that is filled before it is marked in use.
-constexpr std::size_t removedFileSlots = 8;
-constexpr std::size_t longestRemovedPath = 4096;
-struct RemovedFile {
-    std::atomic<bool> inUse{false};
-    wchar_t path[longestRemovedPath] = {};
-};
-std::array<RemovedFile, removedFileSlots> removedFiles;
+RemovedFileRegistry<wchar_t> removedFiles;
 
 void removeRegisteredFiles() {
-    for (RemovedFile& file : removedFiles) {
-        if (file.inUse.load()) DeleteFileW(file.path);
-    }
+    removedFiles.removeAll([](const wchar_t* path) { DeleteFileW(path); });
 }
 
 constexpr int signalExitBase = 128;
@@ -89,23 +78,10 @@ void prepareForAbnormalEnd() {
     SetUnhandledExceptionFilter(endOnUnhandledException);
 }
 
-RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file) : slot_(-1) {
-    const std::wstring path = std::filesystem::absolute(file).wstring();
-    if (path.size() >= longestRemovedPath) return;
-    for (std::size_t slot = 0; slot < removedFiles.size(); ++slot) {
-        RemovedFile& entry = removedFiles[slot];
-        if (entry.inUse.load()) continue;
-        path.copy(entry.path, path.size());
-        entry.path[path.size()] = L'\0';
-        entry.inUse.store(true);
-        slot_ = static_cast<int>(slot);
-        return;
-    }
-}
+RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file)
+    : slot_(removedFiles.add(std::filesystem::absolute(file).native())) {}
 
-RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() {
-    if (slot_ >= 0) removedFiles[static_cast<std::size_t>(slot_)].inUse.store(false);
-}
+RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() { removedFiles.release(slot_); }
 
 // The C runtime's stderr keeps the handle it started with when the process's standard error
 // handle is changed, and the library looks the handle up on every write.

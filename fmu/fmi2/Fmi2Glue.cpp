@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "FmuModel.h"
@@ -46,9 +47,8 @@ constexpr std::size_t messageCapacity = 512;
 constexpr double timeTolerance = 1e-9;
 
 bool samePoint(double a, double b) {
-    const double magnitude = b < 0.0 ? -b : b;
-    const double difference = a < b ? b - a : a - b;
-    return difference <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
+    const double magnitude = std::fabs(b);
+    return std::fabs(a - b) <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
 }
 
 struct Instance {
@@ -57,6 +57,8 @@ struct Instance {
     fmi2ComponentEnvironment environment;
     char* name;
     double* values;
+    // For every value reference, the states in which the variable may be set.
+    unsigned* settableStates;
     fmi2Type type;
     State state;
     bool loggingOn;
@@ -81,8 +83,9 @@ void sendToLogger(const Instance& instance, fmi2Status status, const char* text)
 }
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state,
-// from which only getters, fmi2Reset and fmi2FreeInstance lead on.
-[[gnu::format(printf, 3, 4)]] fmi2Status fail(Instance& instance, const char* function, const char* format, ...) {
+// from which only getters, fmi2Reset and fmi2FreeInstance lead on. Kept out of the callers'
+// line, so that their checks stay short.
+[[gnu::format(printf, 3, 4), gnu::cold, gnu::noinline]] fmi2Status fail(Instance& instance, const char* function, const char* format, ...) {
     instance.state = failed;
     if (instance.logger == nullptr || !instance.loggingOn) return fmi2Error;
     char text[messageCapacity];
@@ -113,34 +116,45 @@ const char* stateName(State state) {
     return "unknown";
 }
 
+[[gnu::cold, gnu::noinline]] fmi2Status refuseInState(Instance& instance, const char* function) {
+    return fail(instance, function, "not allowed in state %s", stateName(instance.state));
+}
+
 // The instance behind the handle when the call is allowed in its state; otherwise null, the
 // refusal logged and the instance in its error state.
 Instance* enter(fmi2Component component, const char* function, unsigned allowedStates) {
     auto* instance = static_cast<Instance*>(component);
     if (instance == nullptr) return nullptr;
     if ((instance->state & allowedStates) == 0) {
-        fail(*instance, function, "not allowed in state %s", stateName(instance->state));
+        refuseInState(*instance, function);
+        return nullptr;
+    }
+    return instance;
+}
+
+// The same for the calls of every step, whose refusals end the call at once.
+bool allowedIn(const Instance& instance, unsigned allowedStates) { return (instance.state & allowedStates) != 0; }
+
+[[gnu::cold, gnu::noinline]] fmi2Status refuseInterface(Instance& instance, const char* function) {
+    return fail(instance, function, instance.type == fmi2ModelExchange ? "only for a co-simulation instance"
+                                                                       : "only for a model exchange instance");
+}
+
+Instance* enterInterface(fmi2Type type, fmi2Component component, const char* function, unsigned allowedStates) {
+    Instance* instance = enter(component, function, allowedStates);
+    if (instance != nullptr && instance->type != type) {
+        refuseInterface(*instance, function);
         return nullptr;
     }
     return instance;
 }
 
 Instance* enterModelExchange(fmi2Component component, const char* function, unsigned allowedStates) {
-    Instance* instance = enter(component, function, allowedStates);
-    if (instance != nullptr && instance->type != fmi2ModelExchange) {
-        fail(*instance, function, "only for a model exchange instance");
-        return nullptr;
-    }
-    return instance;
+    return enterInterface(fmi2ModelExchange, component, function, allowedStates);
 }
 
 Instance* enterCoSimulation(fmi2Component component, const char* function, unsigned allowedStates) {
-    Instance* instance = enter(component, function, allowedStates);
-    if (instance != nullptr && instance->type != fmi2CoSimulation) {
-        fail(*instance, function, "only for a co-simulation instance");
-        return nullptr;
-    }
-    return instance;
+    return enterInterface(fmi2CoSimulation, component, function, allowedStates);
 }
 
 void startOver(Instance& instance) {
@@ -167,12 +181,67 @@ bool canSet(const ModelVariable& variable, State state) {
     return false;
 }
 
-fmi2Status checkArrays(Instance& instance, const char* function, size_t count, const void* references,
-                       const void* values) {
-    if (count > 0 && (references == nullptr || values == nullptr)) {
-        return fail(instance, function, "null array for %llu value references", wide(count));
+// The states in which a variable may be set, as one mask.
+unsigned settableStatesOf(const ModelVariable& variable) {
+    unsigned states = 0;
+    for (unsigned state = instantiated; state <= failed; state <<= 1) {
+        if (canSet(variable, static_cast<State>(state))) states |= state;
+    }
+    return states;
+}
+
+// Why fmi2SetReal refused a value reference.
+[[gnu::cold, gnu::noinline]] fmi2Status refuseToSet(Instance& instance, fmi2ValueReference reference) {
+    const char* function = "fmi2SetReal";
+    const ModelVariable* variable = fmu::findVariable(reference);
+    if (variable == nullptr) return fail(instance, function, "unknown value reference %u", reference);
+    return fail(instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
+                static_cast<int>(variable->name.size()), variable->name.data(), reference, stateName(instance.state));
+}
+
+void evaluateOutputs(Instance& instance) {
+    fmu::evaluateModel({instance.values, fmu::model.variables.size()});
+    instance.outputsCurrent = true;
+}
+
+bool nullArrays(size_t count, const void* references, const void* values) {
+    return count > 0 && (references == nullptr || values == nullptr);
+}
+
+[[gnu::cold, gnu::noinline]] fmi2Status refuseNullArrays(Instance& instance, const char* function, size_t count) {
+    return fail(instance, function, "null array for %llu value references", wide(count));
+}
+
+[[gnu::cold, gnu::noinline]] fmi2Status refuseUnknown(Instance& instance, const char* function,
+                                                      fmi2ValueReference reference) {
+    return fail(instance, function, "unknown value reference %u", reference);
+}
+
+// The values of the references copied out, each reference checked against the model's count.
+fmi2Status copyReals(Instance& instance, const fmi2ValueReference vr[], size_t nvr, fmi2Real value[]) {
+    const size_t variableCount = fmu::model.variables.size();
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const double* const values = instance.values;
+    for (size_t i = 0; i < nvr; ++i) {
+        const fmi2ValueReference reference = vr[i];
+        if (reference >= variableCount) [[unlikely]] return refuseUnknown(instance, "fmi2GetReal", reference);
+        value[i] = values[reference];
     }
     return fmi2OK;
+}
+
+// fmi2GetReal while the outputs are not current: every reference checked before the model is
+// evaluated, and the model evaluated only when an output is asked for.
+[[gnu::noinline]] fmi2Status getRealEvaluating(Instance& instance, const fmi2ValueReference vr[], size_t nvr,
+                                               fmi2Real value[]) {
+    bool outputAsked = false;
+    for (size_t i = 0; i < nvr; ++i) {
+        const ModelVariable* variable = fmu::findVariable(vr[i]);
+        if (variable == nullptr) return refuseUnknown(instance, "fmi2GetReal", vr[i]);
+        outputAsked = outputAsked || variable->causality == Causality::output;
+    }
+    if (outputAsked) evaluateOutputs(instance);
+    return copyReals(instance, vr, nvr, value);
 }
 
 // Getters and setters of the types the model has no variables of: any value reference is unknown.
@@ -180,7 +249,7 @@ fmi2Status noVariablesOfType(fmi2Component component, const char* function, unsi
                              const fmi2ValueReference vr[], size_t nvr, const void* values, const char* typeName) {
     Instance* instance = enter(component, function, allowedStates);
     if (instance == nullptr) return fmi2Error;
-    if (checkArrays(*instance, function, nvr, vr, values) != fmi2OK) return fmi2Error;
+    if (nullArrays(nvr, vr, values)) return refuseNullArrays(*instance, function, nvr);
     if (nvr > 0) return fail(*instance, function, "unknown value reference %u: the model has no %s variables", vr[0], typeName);
     return fmi2OK;
 }
@@ -258,13 +327,16 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     }
 
     const std::size_t nameSize = std::strlen(instanceName) + 1;
+    const std::size_t variableCount = fmu::model.variables.size();
     void* memory = functions->allocateMemory(1, sizeof(Instance));
     auto* name = static_cast<char*>(functions->allocateMemory(nameSize, 1));
-    auto* values = static_cast<double*>(functions->allocateMemory(fmu::model.variables.size(), sizeof(double)));
-    if (memory == nullptr || name == nullptr || values == nullptr) {
+    auto* values = static_cast<double*>(functions->allocateMemory(variableCount, sizeof(double)));
+    auto* settableStates = static_cast<unsigned*>(functions->allocateMemory(variableCount, sizeof(unsigned)));
+    if (memory == nullptr || name == nullptr || values == nullptr || settableStates == nullptr) {
         functions->freeMemory(memory);
         functions->freeMemory(name);
         functions->freeMemory(values);
+        functions->freeMemory(settableStates);
         fail(reporter, function, "out of memory");
         return nullptr;
     }
@@ -275,6 +347,10 @@ fmi2Component fmi2Instantiate(fmi2String instanceName, fmi2Type fmuType, fmi2Str
     instance->environment = functions->componentEnvironment;
     instance->name = name;
     instance->values = values;
+    for (const ModelVariable& variable : fmu::model.variables) {
+        settableStates[variable.valueReference] = settableStatesOf(variable);
+    }
+    instance->settableStates = settableStates;
     instance->type = fmuType;
     instance->loggingOn = loggingOn != fmi2False;
     startOver(*instance);
@@ -286,6 +362,7 @@ void fmi2FreeInstance(fmi2Component c) {
     if (instance == nullptr) return;
     const fmi2CallbackFreeMemory freeMemory = instance->freeMemory;
     freeMemory(instance->values);
+    freeMemory(instance->settableStates);
     freeMemory(instance->name);
     instance->~Instance();
     freeMemory(instance);
@@ -339,23 +416,12 @@ fmi2Status fmi2Reset(fmi2Component c) {
 
 fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Real value[]) {
     const char* function = "fmi2GetReal";
-    Instance* instance = enter(c, function, afterInitialisation);
+    auto* instance = static_cast<Instance*>(c);
     if (instance == nullptr) return fmi2Error;
-    if (checkArrays(*instance, function, nvr, vr, value) != fmi2OK) return fmi2Error;
-    bool outputAsked = false;
-    for (size_t i = 0; i < nvr; ++i) {
-        const ModelVariable* variable = fmu::findVariable(vr[i]);
-        if (variable == nullptr) return fail(*instance, function, "unknown value reference %u", vr[i]);
-        outputAsked = outputAsked || variable->causality == Causality::output;
-    }
-    // The instance's fields read once: the compiler cannot tell the values from them.
-    double* const values = instance->values;
-    if (outputAsked && !instance->outputsCurrent) {
-        fmu::evaluateModel({values, fmu::model.variables.size()});
-        instance->outputsCurrent = true;
-    }
-    for (size_t i = 0; i < nvr; ++i) value[i] = values[vr[i]];
-    return fmi2OK;
+    if (!allowedIn(*instance, afterInitialisation)) [[unlikely]] return refuseInState(*instance, function);
+    if (nullArrays(nvr, vr, value)) return refuseNullArrays(*instance, function, nvr);
+    if (!instance->outputsCurrent) return getRealEvaluating(*instance, vr, nvr, value);
+    return copyReals(*instance, vr, nvr, value);
 }
 
 fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Integer value[]) {
@@ -372,20 +438,21 @@ fmi2Status fmi2GetString(fmi2Component c, const fmi2ValueReference vr[], size_t 
 
 fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, const fmi2Real value[]) {
     const char* function = "fmi2SetReal";
-    Instance* instance = enter(c, function, settable);
+    auto* instance = static_cast<Instance*>(c);
     if (instance == nullptr) return fmi2Error;
-    if (checkArrays(*instance, function, nvr, vr, value) != fmi2OK) return fmi2Error;
+    if (!allowedIn(*instance, settable)) [[unlikely]] return refuseInState(*instance, function);
+    if (nullArrays(nvr, vr, value)) return refuseNullArrays(*instance, function, nvr);
+    const size_t variableCount = fmu::model.variables.size();
     // The instance's fields read once: the compiler cannot tell the values from them.
-    const State state = instance->state;
+    const unsigned state = instance->state;
+    const unsigned* const settableStates = instance->settableStates;
     double* const values = instance->values;
     for (size_t i = 0; i < nvr; ++i) {
-        const ModelVariable* variable = fmu::findVariable(vr[i]);
-        if (variable == nullptr) return fail(*instance, function, "unknown value reference %u", vr[i]);
-        if (!canSet(*variable, state)) {
-            return fail(*instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
-                        static_cast<int>(variable->name.size()), variable->name.data(), vr[i], stateName(state));
+        const fmi2ValueReference reference = vr[i];
+        if (reference >= variableCount || (settableStates[reference] & state) == 0) [[unlikely]] {
+            return refuseToSet(*instance, reference);
         }
-        values[vr[i]] = value[i];
+        values[reference] = value[i];
     }
     if (nvr > 0) instance->outputsCurrent = false;
     return fmi2OK;
@@ -505,18 +572,23 @@ fmi2Status fmi2GetRealOutputDerivatives(fmi2Component c, const fmi2ValueReferenc
     return notSupported(c, "fmi2GetRealOutputDerivatives", "maxOutputDerivativeOrder=\"0\"");
 }
 
-fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2Real communicationStepSize,
+// Flattened: the model's evaluation, from the model's own unit, inlined into the step.
+[[gnu::flatten]] fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2Real communicationStepSize,
                       fmi2Boolean noSetFMUStatePriorToCurrentPoint) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi2DoStep";
-    Instance* instance = enterCoSimulation(c, function, stepComplete);
+    auto* instance = static_cast<Instance*>(c);
     if (instance == nullptr) return fmi2Error;
+    if (!allowedIn(*instance, stepComplete)) [[unlikely]] return refuseInState(*instance, function);
+    if (instance->type != fmi2CoSimulation) [[unlikely]] return refuseInterface(*instance, function);
     const double time = instance->time();
-    if (!(communicationStepSize > 0.0) || !std::isfinite(communicationStepSize)) {
+    // Positive and finite, NaN excluded, in one comparison each way.
+    if (!(communicationStepSize > 0.0 && communicationStepSize <= std::numeric_limits<double>::max())) {
         return fail(*instance, function, "the communication step size %g is not positive and finite",
                     communicationStepSize);
     }
-    if (!samePoint(currentCommunicationPoint, time)) {
+    // The master's time is most often the FMU's exactly: the tolerance only when it is not.
+    if (currentCommunicationPoint != time && !samePoint(currentCommunicationPoint, time)) {
         return fail(*instance, function, "the communication point %.17g is not the FMU's time %.17g",
                     currentCommunicationPoint, time);
     }
@@ -525,6 +597,8 @@ fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint, fmi2R
         return fail(*instance, function, "the step to %.17g passes the stop time %.17g", next, instance->stopTime);
     }
     instance->time() = next;
+    // The outputs at the end of the step computed now, while the master's next calls proceed.
+    if (!instance->outputsCurrent) evaluateOutputs(*instance);
     return fmi2OK;
 }
 

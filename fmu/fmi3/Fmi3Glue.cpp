@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "FmuModel.h"
@@ -45,15 +46,16 @@ constexpr std::size_t messageCapacity = 512;
 constexpr double timeTolerance = 1e-9;
 
 bool samePoint(double a, double b) {
-    const double magnitude = b < 0.0 ? -b : b;
-    const double difference = a < b ? b - a : a - b;
-    return difference <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
+    const double magnitude = std::fabs(b);
+    return std::fabs(a - b) <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
 }
 
 struct Instance {
     fmi3LogMessageCallback logMessage;
     fmi3InstanceEnvironment environment;
     double* values;
+    // For every value reference, the states in which the variable may be set.
+    unsigned* settableStates;
     Interface kind;
     bool eventModeUsed;
     State state;
@@ -67,8 +69,9 @@ struct Instance {
 };
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state,
-// from which only fmi3Reset and fmi3FreeInstance lead on.
-[[gnu::format(printf, 3, 4)]] fmi3Status fail(Instance& instance, const char* function, const char* format, ...) {
+// from which only fmi3Reset and fmi3FreeInstance lead on. Kept out of the callers' line, so
+// that their checks stay short.
+[[gnu::format(printf, 3, 4), gnu::cold, gnu::noinline]] fmi3Status fail(Instance& instance, const char* function, const char* format, ...) {
     instance.state = failed;
     if (instance.logMessage == nullptr || !instance.loggingOn) return fmi3Error;
     char text[messageCapacity];
@@ -97,23 +100,34 @@ const char* stateName(State state) {
     return "unknown";
 }
 
+[[gnu::cold, gnu::noinline]] fmi3Status refuseInState(Instance& instance, const char* function) {
+    return fail(instance, function, "not allowed in state %s", stateName(instance.state));
+}
+
+[[gnu::cold, gnu::noinline]] fmi3Status refuseInterface(Instance& instance, const char* function, Interface kind) {
+    return fail(instance, function, "only for a %s instance",
+                kind == Interface::modelExchange ? "model exchange" : "co-simulation");
+}
+
 // The instance behind the handle when the call is allowed in its state; otherwise null, the
 // refusal logged and the instance in its error state.
 Instance* enter(fmi3Instance handle, const char* function, unsigned allowedStates) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return nullptr;
     if ((instance->state & allowedStates) == 0) {
-        fail(*instance, function, "not allowed in state %s", stateName(instance->state));
+        refuseInState(*instance, function);
         return nullptr;
     }
     return instance;
 }
 
+// The same for the calls of every step, whose refusals end the call at once.
+bool allowedIn(const Instance& instance, unsigned allowedStates) { return (instance.state & allowedStates) != 0; }
+
 Instance* enterAs(Interface kind, fmi3Instance handle, const char* function, unsigned allowedStates) {
     Instance* instance = enter(handle, function, allowedStates);
     if (instance != nullptr && instance->kind != kind) {
-        fail(*instance, function, "only for a %s instance",
-             kind == Interface::modelExchange ? "model exchange" : "co-simulation");
+        refuseInterface(*instance, function, kind);
         return nullptr;
     }
     return instance;
@@ -142,8 +156,70 @@ bool canSet(const ModelVariable& variable, State state) {
     return false;
 }
 
-fmi3Status checkArrays(Instance& instance, const char* function, size_t nValueReferences,
-                       const fmi3ValueReference valueReferences[], const void* values, size_t nValues) {
+// The states in which a variable may be set, as one mask.
+unsigned settableStatesOf(const ModelVariable& variable) {
+    unsigned states = 0;
+    for (unsigned state = instantiated; state <= failed; state <<= 1) {
+        if (canSet(variable, static_cast<State>(state))) states |= state;
+    }
+    return states;
+}
+
+// Why fmi3SetFloat64 refused a value reference.
+[[gnu::cold, gnu::noinline]] fmi3Status refuseToSet(Instance& instance, fmi3ValueReference reference) {
+    const char* function = "fmi3SetFloat64";
+    const ModelVariable* variable = fmu::findVariable(reference);
+    if (variable == nullptr) return fail(instance, function, "unknown value reference %u", reference);
+    return fail(instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
+                static_cast<int>(variable->name.size()), variable->name.data(), reference, stateName(instance.state));
+}
+
+[[gnu::cold, gnu::noinline]] fmi3Status refuseUnknown(Instance& instance, const char* function,
+                                                      fmi3ValueReference reference) {
+    return fail(instance, function, "unknown value reference %u", reference);
+}
+
+void evaluateOutputs(Instance& instance) {
+    fmu::evaluateModel(instance.valueSpan());
+    instance.outputsCurrent = true;
+}
+
+// The values of the references copied out, each reference checked against the model's count.
+fmi3Status copyFloat64s(Instance& instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
+                        fmi3Float64 values[]) {
+    const size_t variableCount = fmu::model.variables.size();
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const double* const current = instance.values;
+    for (size_t i = 0; i < nValueReferences; ++i) {
+        const fmi3ValueReference reference = valueReferences[i];
+        if (reference >= variableCount) [[unlikely]] return refuseUnknown(instance, "fmi3GetFloat64", reference);
+        values[i] = current[reference];
+    }
+    return fmi3OK;
+}
+
+// fmi3GetFloat64 while the outputs are not current: every reference checked before the model is
+// evaluated, and the model evaluated only when an output is asked for.
+[[gnu::noinline]] fmi3Status getFloat64Evaluating(Instance& instance, const fmi3ValueReference valueReferences[],
+                                                  size_t nValueReferences, fmi3Float64 values[]) {
+    bool outputAsked = false;
+    for (size_t i = 0; i < nValueReferences; ++i) {
+        const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
+        if (variable == nullptr) return refuseUnknown(instance, "fmi3GetFloat64", valueReferences[i]);
+        outputAsked = outputAsked || variable->causality == Causality::output;
+    }
+    if (outputAsked) evaluateOutputs(instance);
+    return copyFloat64s(instance, valueReferences, nValueReferences, values);
+}
+
+bool arraysWrong(size_t nValueReferences, const fmi3ValueReference valueReferences[], const void* values,
+                 size_t nValues) {
+    return (nValueReferences > 0 && (valueReferences == nullptr || values == nullptr)) || nValues != nValueReferences;
+}
+
+[[gnu::cold, gnu::noinline]] fmi3Status checkArrays(Instance& instance, const char* function, size_t nValueReferences,
+                                                    const fmi3ValueReference valueReferences[], const void* values,
+                                                    size_t nValues) {
     if (nValueReferences > 0 && (valueReferences == nullptr || values == nullptr)) {
         return fail(instance, function, "null array for %llu value references", wide(nValueReferences));
     }
@@ -228,16 +304,23 @@ Instance* instantiate(Interface kind, const char* function, fmi3String instanceN
         return nullptr;
     }
     // The C allocator, so that the binary needs no exception support of the C++ runtime.
+    const std::size_t variableCount = fmu::model.variables.size();
     void* memory = std::calloc(1, sizeof(Instance));
-    auto* values = static_cast<double*>(std::calloc(fmu::model.variables.size(), sizeof(double)));
-    if (memory == nullptr || values == nullptr) {
+    auto* values = static_cast<double*>(std::calloc(variableCount, sizeof(double)));
+    auto* settableStates = static_cast<unsigned*>(std::calloc(variableCount, sizeof(unsigned)));
+    if (memory == nullptr || values == nullptr || settableStates == nullptr) {
         std::free(memory);
         std::free(values);
+        std::free(settableStates);
         fail(reporter, function, "out of memory");
         return nullptr;
     }
     auto* instance = new (memory) Instance{};
     instance->values = values;
+    for (const ModelVariable& variable : fmu::model.variables) {
+        settableStates[variable.valueReference] = settableStatesOf(variable);
+    }
+    instance->settableStates = settableStates;
     instance->logMessage = logMessage;
     instance->environment = instanceEnvironment;
     instance->kind = kind;
@@ -325,6 +408,7 @@ void fmi3FreeInstance(fmi3Instance instance) {
     auto* self = static_cast<Instance*>(instance);
     if (self == nullptr) return;
     std::free(self->values);
+    std::free(self->settableStates);
     self->~Instance();
     std::free(self);
 }
@@ -383,43 +467,36 @@ fmi3Status fmi3Reset(fmi3Instance instance) {
 fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3GetFloat64";
-    Instance* self = enter(instance, function, gettable);
+    auto* self = static_cast<Instance*>(instance);
     if (self == nullptr) return fmi3Error;
-    if (checkArrays(*self, function, nValueReferences, valueReferences, values, nValues) != fmi3OK) return fmi3Error;
-    bool outputAsked = false;
-    for (size_t i = 0; i < nValueReferences; ++i) {
-        const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
-        if (variable == nullptr) return fail(*self, function, "unknown value reference %u", valueReferences[i]);
-        outputAsked = outputAsked || variable->causality == Causality::output;
+    if (!allowedIn(*self, gettable)) [[unlikely]] return refuseInState(*self, function);
+    if (arraysWrong(nValueReferences, valueReferences, values, nValues)) [[unlikely]] {
+        return checkArrays(*self, function, nValueReferences, valueReferences, values, nValues);
     }
-    // The instance's fields read once: the compiler cannot tell the values from them.
-    const double* const current = self->values;
-    if (outputAsked && !self->outputsCurrent) {
-        fmu::evaluateModel(self->valueSpan());
-        self->outputsCurrent = true;
-    }
-    for (size_t i = 0; i < nValueReferences; ++i) values[i] = current[valueReferences[i]];
-    return fmi3OK;
+    if (!self->outputsCurrent) return getFloat64Evaluating(*self, valueReferences, nValueReferences, values);
+    return copyFloat64s(*self, valueReferences, nValueReferences, values);
 }
 
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
-    Instance* self = enter(instance, function, settable);
+    auto* self = static_cast<Instance*>(instance);
     if (self == nullptr) return fmi3Error;
-    if (checkArrays(*self, function, nValueReferences, valueReferences, values, nValues) != fmi3OK) return fmi3Error;
+    if (!allowedIn(*self, settable)) [[unlikely]] return refuseInState(*self, function);
+    if (arraysWrong(nValueReferences, valueReferences, values, nValues)) [[unlikely]] {
+        return checkArrays(*self, function, nValueReferences, valueReferences, values, nValues);
+    }
+    const size_t variableCount = fmu::model.variables.size();
     // The instance's fields read once: the compiler cannot tell the values from them.
-    const State state = self->state;
+    const unsigned state = self->state;
+    const unsigned* const settableStates = self->settableStates;
     double* const current = self->values;
     for (size_t i = 0; i < nValueReferences; ++i) {
-        const ModelVariable* variable = fmu::findVariable(valueReferences[i]);
-        if (variable == nullptr) return fail(*self, function, "unknown value reference %u", valueReferences[i]);
-        if (!canSet(*variable, state)) {
-            return fail(*self, function, "variable '%.*s' (value reference %u) cannot be set in state %s",
-                        static_cast<int>(variable->name.size()), variable->name.data(), valueReferences[i],
-                        stateName(state));
+        const fmi3ValueReference reference = valueReferences[i];
+        if (reference >= variableCount || (settableStates[reference] & state) == 0) [[unlikely]] {
+            return refuseToSet(*self, reference);
         }
-        current[valueReferences[i]] = values[i];
+        current[reference] = values[i];
     }
     if (nValueReferences > 0) self->outputsCurrent = false;
     return fmi3OK;
@@ -704,24 +781,31 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
     return notSupported(instance, "fmi3GetOutputDerivatives", "the FMU declares maxOutputDerivativeOrder=\"0\"");
 }
 
-fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoint,
+// Flattened: the model's evaluation, from the model's own unit, inlined into the step.
+[[gnu::flatten]] fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoint,
                       fmi3Float64 communicationStepSize, fmi3Boolean noSetFMUStatePriorToCurrentPoint,
                       fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
                       fmi3Float64* lastSuccessfulTime) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi3DoStep";
-    Instance* self = enterAs(Interface::coSimulation, instance, function, stepMode);
+    auto* self = static_cast<Instance*>(instance);
     if (self == nullptr) return fmi3Error;
+    if (!allowedIn(*self, stepMode)) [[unlikely]] return refuseInState(*self, function);
+    if (self->kind != Interface::coSimulation) [[unlikely]] {
+        return refuseInterface(*self, function, Interface::coSimulation);
+    }
     if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr || earlyReturn == nullptr ||
         lastSuccessfulTime == nullptr) {
         return fail(*self, function, "null result pointer");
     }
     const double time = self->time();
-    if (!(communicationStepSize > 0.0) || !std::isfinite(communicationStepSize)) {
+    // Positive and finite, NaN excluded, in one comparison each way.
+    if (!(communicationStepSize > 0.0 && communicationStepSize <= std::numeric_limits<double>::max())) {
         return fail(*self, function, "the communication step size %g is not positive and finite",
                     communicationStepSize);
     }
-    if (!samePoint(currentCommunicationPoint, time)) {
+    // The master's time is most often the FMU's exactly: the tolerance only when it is not.
+    if (currentCommunicationPoint != time && !samePoint(currentCommunicationPoint, time)) {
         return fail(*self, function, "the communication point %.17g is not the FMU's time %.17g",
                     currentCommunicationPoint, time);
     }
@@ -734,6 +818,8 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
     *terminateSimulation = fmi3False;
     *earlyReturn = fmi3False;
     *lastSuccessfulTime = next;
+    // The outputs at the end of the step computed now, while the master's next calls proceed.
+    if (!self->outputsCurrent) evaluateOutputs(*self);
     return fmi3OK;
 }
 

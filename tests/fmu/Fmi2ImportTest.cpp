@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -176,8 +177,16 @@ protected:
 
     // Sets the step's inputs and compares the outputs with TYPE274's, bit for bit.
     static void expectOutputsOf(fmi2Component instance, const ReferenceStep& step, int& mismatches) {
+        setInputsOf(instance, step);
+        expectOutputs(instance, step, mismatches);
+    }
+
+    static void setInputsOf(fmi2Component instance, const ReferenceStep& step) {
         const std::array<double, 2> inputs{step.load, step.enteringTemperature};
         ASSERT_EQ(api().setReal(instance, variables().inputs.data(), 2, inputs.data()), fmi2OK);
+    }
+
+    static void expectOutputs(fmi2Component instance, const ReferenceStep& step, int& mismatches) {
         std::array<double, 4> outputs{};
         ASSERT_EQ(api().getReal(instance, variables().outputs.data(), 4, outputs.data()), fmi2OK);
         for (int i = 0; i < 4; ++i) {
@@ -216,6 +225,21 @@ TEST_F(Fmi2Test, CoSimulationOverTheBuiltInYearGivesTheOutputsOfType274) {
     EXPECT_EQ(time, year.back().time);
     EXPECT_EQ(api().terminate(instance), fmi2OK);
     EXPECT_TRUE(environment.messages.empty());
+}
+
+// As many masters step: the inputs set, the step, the outputs read; read twice, since a second
+// read finds the outputs already computed.
+TEST_F(Fmi2Test, OutputsReadAfterAStepAreThoseOfTheInputsSetBeforeIt) {
+    const auto& year = referenceYear();
+    fmi2Component instance = initialised(fmi2CoSimulation, year.front().time);
+    int mismatches = 0;
+    for (std::size_t i = 0; i + 1 < year.size(); ++i) {
+        setInputsOf(instance, year[i]);
+        ASSERT_EQ(api().doStep(instance, year[i].time, year[i + 1].time - year[i].time, fmi2True), fmi2OK);
+        expectOutputs(instance, year[i], mismatches);
+        expectOutputs(instance, year[i], mismatches);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(Fmi2Test, ModelExchangeOverTheBuiltInYearGivesTheOutputsOfType274) {
@@ -331,6 +355,18 @@ INSTANTIATE_TEST_SUITE_P(
                       double value;
                       return api().getReal(c, &unknownReference, 1, &value);
                   }},
+        WrongCall{"GetRealOfAnUnknownValueReferenceAfterAStep",
+                  [](fmi2Component c) {
+                      const double time = referenceYear().front().time;
+                      double value;
+                      if (api().doStep(c, time, 1.0, fmi2True) != fmi2OK) return fmi2OK;
+                      return api().getReal(c, &unknownReference, 1, &value);
+                  }},
+        WrongCall{"SetRealOfAnUnknownValueReference",
+                  [](fmi2Component c) {
+                      const double value = 1.0;
+                      return api().setReal(c, &unknownReference, 1, &value);
+                  }},
         WrongCall{"SetRealOfAnOutput",
                   [](fmi2Component c) {
                       const double value = 1.0;
@@ -365,6 +401,15 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         WrongCall{"DoStepFromAnotherCommunicationPoint",
                   [](fmi2Component c) { return api().doStep(c, referenceYear().front().time + 5.0, 1.0, fmi2True); }},
+        WrongCall{"DoStepOfInfiniteLength",
+                  [](fmi2Component c) {
+                      return api().doStep(c, referenceYear().front().time, std::numeric_limits<double>::infinity(),
+                                          fmi2True);
+                  }},
+        WrongCall{"DoStepFromANaNCommunicationPoint",
+                  [](fmi2Component c) {
+                      return api().doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0, fmi2True);
+                  }},
         WrongCall{"DoStepOfZeroLength",
                   [](fmi2Component c) { return api().doStep(c, referenceYear().front().time, 0.0, fmi2True); }},
         WrongCall{"SetupExperimentAfterInitialisation",

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -161,8 +162,16 @@ protected:
     }
 
     static void expectOutputsOf(fmi3Instance instance, const ReferenceStep& step, int& mismatches) {
+        setInputsOf(instance, step);
+        expectOutputs(instance, step, mismatches);
+    }
+
+    static void setInputsOf(fmi3Instance instance, const ReferenceStep& step) {
         const std::array<double, 2> inputs{step.load, step.enteringTemperature};
         ASSERT_EQ(api().setFloat64(instance, variables().inputs.data(), 2, inputs.data(), 2), fmi3OK);
+    }
+
+    static void expectOutputs(fmi3Instance instance, const ReferenceStep& step, int& mismatches) {
         std::array<double, 4> outputs{};
         ASSERT_EQ(api().getFloat64(instance, variables().outputs.data(), 4, outputs.data(), 4), fmi3OK);
         for (int i = 0; i < 4; ++i) {
@@ -221,6 +230,21 @@ TEST_F(Fmi3Test, CoSimulationWithEventModeGoesThroughEventModeFirst) {
     ASSERT_EQ(api().enterStepMode(instance), fmi3OK);
     runCoSimulationYear(instance);
     EXPECT_TRUE(messages.empty());
+}
+
+// As many masters step: the inputs set, the step, the outputs read; read twice, since a second
+// read finds the outputs already computed.
+TEST_F(Fmi3Test, OutputsReadAfterAStepAreThoseOfTheInputsSetBeforeIt) {
+    const auto& year = referenceYear();
+    fmi3Instance instance = initialised(Kind::coSimulation, year.front().time);
+    int mismatches = 0;
+    for (std::size_t i = 0; i + 1 < year.size(); ++i) {
+        setInputsOf(instance, year[i]);
+        ASSERT_EQ(doStep(instance, year[i].time, year[i + 1].time - year[i].time), fmi3OK);
+        expectOutputs(instance, year[i], mismatches);
+        expectOutputs(instance, year[i], mismatches);
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(Fmi3Test, ModelExchangeOverTheBuiltInYearGivesTheOutputsOfType274) {
@@ -351,6 +375,22 @@ INSTANTIATE_TEST_SUITE_P(
                       double value;
                       return api().getFloat64(c, &unknownReference, 1, &value, 1);
                   }},
+        WrongCall{"GetFloat64OfAnUnknownValueReferenceAfterAStep",
+                  [](fmi3Instance c) {
+                      double value;
+                      if (doStep(c, referenceYear().front().time, 1.0) != fmi3OK) return fmi3OK;
+                      return api().getFloat64(c, &unknownReference, 1, &value, 1);
+                  }},
+        WrongCall{"SetFloat64OfAnUnknownValueReference",
+                  [](fmi3Instance c) {
+                      const double value = 1.0;
+                      return api().setFloat64(c, &unknownReference, 1, &value, 1);
+                  }},
+        WrongCall{"SetFloat64WithTooManyValues",
+                  [](fmi3Instance c) {
+                      const double values[3] = {};
+                      return api().setFloat64(c, variables().inputs.data(), 2, values, 3);
+                  }},
         WrongCall{"GetFloat64WithTooFewValues",
                   [](fmi3Instance c) {
                       double values[4];
@@ -395,6 +435,12 @@ INSTANTIATE_TEST_SUITE_P(
                   }},
         WrongCall{"DoStepFromAnotherCommunicationPoint",
                   [](fmi3Instance c) { return doStep(c, referenceYear().front().time + 5.0, 1.0); }},
+        WrongCall{"DoStepOfInfiniteLength",
+                  [](fmi3Instance c) {
+                      return doStep(c, referenceYear().front().time, std::numeric_limits<double>::infinity());
+                  }},
+        WrongCall{"DoStepFromANaNCommunicationPoint",
+                  [](fmi3Instance c) { return doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0); }},
         WrongCall{"DoStepOfNegativeLength", [](fmi3Instance c) { return doStep(c, referenceYear().front().time, -1.0); }},
         WrongCall{"DoStepWithNullResults",
                   [](fmi3Instance c) {
