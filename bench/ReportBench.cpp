@@ -24,14 +24,11 @@
 namespace {
 
 using namespace type274run;
-namespace heatpump = zodira::heatpump;
 
 constexpr std::uint64_t minutesPerYear = 525600;
 constexpr double minutesPerHour = 60.0;
 constexpr double hoursPerDay = 24.0;
 constexpr double twoPi = 6.283185307179586;
-constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
-constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
 
 // A year of minutes with the seasons and days of the built-in year.
 Series minuteYear() {
@@ -39,9 +36,9 @@ Series minuteYear() {
     for (std::uint64_t minute = 1; minute <= minutesPerYear; ++minute) {
         const double time = static_cast<double>(minute) / minutesPerHour;
         SeriesStep step{time, {}};
-        step.inputs[loadInput] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
+        step.inputs[slot::load] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
                                  1200.0 * std::cos(twoPi * (time - 4.0) / hoursPerDay);
-        step.inputs[enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
+        step.inputs[slot::enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
                                            0.4 * std::cos(twoPi * (time - 16.0) / hoursPerDay);
         series.steps.push_back(step);
     }

@@ -10,12 +10,6 @@ namespace {
 
 enum FindingIndex : std::size_t { aboveFullLoad, notFinite, outsideSoundRange };
 
-namespace heatpump = zodira::heatpump;
-
-constexpr std::size_t partLoadRatioOutput = indexOf(heatpump::outputs, "part_load_ratio");
-constexpr std::size_t capacityToPowerOutput = indexOf(heatpump::outputs, "capacity_to_power");
-constexpr std::size_t powerOutput = indexOf(heatpump::outputs, "power");
-
 constexpr double fullLoad = 1.0;
 
 constexpr std::array<Finding, 3> noFindings{{
@@ -39,9 +33,9 @@ void PlausibilityFindings::begin(const RunSetting&) { findings_ = noFindings; }
 void PlausibilityFindings::step(const StepResult& result) {
     if (!result.evaluated) return;
     const auto& out = result.outputs;
-    const double partLoadRatio = out[partLoadRatioOutput];
-    const double capacityToPower = out[capacityToPowerOutput];
-    const double power = out[powerOutput];
+    const double partLoadRatio = out[slot::partLoadRatio];
+    const double capacityToPower = out[slot::capacityToPower];
+    const double power = out[slot::power];
     if (partLoadRatio > fullLoad) count(findings_[aboveFullLoad], result.time);
     bool finite = true;
     for (const double value : out) finite = finite && std::isfinite(value);

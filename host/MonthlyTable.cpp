@@ -10,14 +10,6 @@ namespace type274run {
 
 namespace {
 
-namespace heatpump = zodira::heatpump;
-
-constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
-constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
-constexpr std::size_t partLoadRatioOutput = indexOf(heatpump::outputs, "part_load_ratio");
-constexpr std::size_t leavingTemperature = indexOf(heatpump::outputs, "leaving_temperature");
-constexpr std::size_t capacityToPowerOutput = indexOf(heatpump::outputs, "capacity_to_power");
-
 constexpr double hoursPerDay = 24.0;
 constexpr std::array<int, 12> daysInMonth{31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 constexpr std::array<std::string_view, 12> monthNames{"January", "February", "March",     "April",
@@ -85,11 +77,11 @@ void MonthlyTable::step(const StepResult& result) {
     if (!result.evaluated) return;
 
     MonthFigures& month = *last_;
-    const double load = result.inputs[loadInput];
-    const double entering = result.inputs[enteringTemperature];
-    const double partLoadRatio = result.outputs[partLoadRatioOutput];
-    const double leaving = result.outputs[leavingTemperature];
-    const double capacityToPower = result.outputs[capacityToPowerOutput];
+    const double load = result.inputs[slot::load];
+    const double entering = result.inputs[slot::enteringTemperature];
+    const double partLoadRatio = result.outputs[slot::partLoadRatio];
+    const double leaving = result.outputs[slot::leavingTemperature];
+    const double capacityToPower = result.outputs[slot::capacityToPower];
     const bool heating = load >= 0.0;  // a NaN load takes the cooling branch, as in the component
     const double length = std::isfinite(result.length) ? result.length : 0.0;
     (heating ? month.heatingHours : month.coolingHours) += length;

@@ -28,11 +28,6 @@ constexpr std::size_t writeBlock = std::size_t{1} << 20;
 // A step's numbers, each with the comma before it.
 constexpr std::size_t longestStep = seriesColumns * (longestRoundTrip + 1);
 
-constexpr std::size_t loadInput = indexOf(heatpump::inputs, "load");
-constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
-constexpr std::size_t partLoadRatio = indexOf(heatpump::outputs, "part_load_ratio");
-constexpr std::size_t capacityToPowerOutput = indexOf(heatpump::outputs, "capacity_to_power");
-constexpr std::size_t powerOutput = indexOf(heatpump::outputs, "power");
 constexpr double heatingMapLoad = 1.0;
 constexpr double coolingMapLoad = -1.0;
 
@@ -166,7 +161,7 @@ void ReportSink::step(const StepResult& result) {
     }
     used_ = static_cast<std::size_t>(at - buffer_.data());
     // Comparisons that a NaN fails leave it out of the range.
-    const double entering = result.inputs[enteringTemperature];
+    const double entering = result.inputs[slot::enteringTemperature];
     if (entering < lowestEntering_ && std::isfinite(entering)) lowestEntering_ = entering;
     if (entering > highestEntering_ && std::isfinite(entering)) highestEntering_ = entering;
 }
@@ -187,8 +182,8 @@ std::string ReportSink::mapJson() const {
     double highest = highestEntering_;
     const Series year = builtInYear();
     for (std::uint64_t index = 0; index < year.steps.size(); ++index) {
-        lowest = std::fmin(lowest, year.steps[index].inputs[enteringTemperature]);
-        highest = std::fmax(highest, year.steps[index].inputs[enteringTemperature]);
+        lowest = std::fmin(lowest, year.steps[index].inputs[slot::enteringTemperature]);
+        highest = std::fmax(highest, year.steps[index].inputs[slot::enteringTemperature]);
     }
     // Ordinary calls of the run's library for the run's unit, past the first step, where the
     // component evaluates its model.
@@ -202,13 +197,13 @@ std::string ReportSink::mapJson() const {
             const double temperature =
                 point == mapIntervals ? highest : lowest + (highest - lowest) * point / mapIntervals;
             UnitInputs inputs{};
-            inputs[loadInput] = load;
-            inputs[enteringTemperature] = temperature;
+            inputs[slot::load] = load;
+            inputs[slot::enteringTemperature] = temperature;
             const UnitOutputs outputs = probe.step(time, inputs);
             entering.push_back(temperature);
-            capacity.push_back(std::fabs(load) / outputs[partLoadRatio]);
-            capacityToPower.push_back(outputs[capacityToPowerOutput]);
-            power.push_back(outputs[powerOutput]);
+            capacity.push_back(std::fabs(load) / outputs[slot::partLoadRatio]);
+            capacityToPower.push_back(outputs[slot::capacityToPower]);
+            power.push_back(outputs[slot::power]);
         }
         JsonObject curves(map.key(branch));
         curves.number("load", load);

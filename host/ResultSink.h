@@ -34,6 +34,16 @@ consteval std::size_t indexOf(const std::array<zodira::heatpump::Variable, count
     throw "no such variable";
 }
 
+// Where each variable stands in a step's inputs and outputs.
+namespace slot {
+inline constexpr std::size_t load = indexOf(zodira::heatpump::inputs, "load");
+inline constexpr std::size_t enteringTemperature = indexOf(zodira::heatpump::inputs, "entering_temperature");
+inline constexpr std::size_t partLoadRatio = indexOf(zodira::heatpump::outputs, "part_load_ratio");
+inline constexpr std::size_t leavingTemperature = indexOf(zodira::heatpump::outputs, "leaving_temperature");
+inline constexpr std::size_t capacityToPower = indexOf(zodira::heatpump::outputs, "capacity_to_power");
+inline constexpr std::size_t power = indexOf(zodira::heatpump::outputs, "power");
+}  // namespace slot
+
 struct RunSetting {
     std::filesystem::path libraryFile;
     const ComponentExports* library = nullptr;  // the loaded library, for a sink that asks it more

@@ -13,14 +13,6 @@ namespace type274run {
 
 namespace {
 
-namespace heatpump = zodira::heatpump;
-
-constexpr std::size_t load = indexOf(heatpump::inputs, "load");
-constexpr std::size_t enteringTemperature = indexOf(heatpump::inputs, "entering_temperature");
-constexpr std::size_t partLoadRatio = indexOf(heatpump::outputs, "part_load_ratio");
-constexpr std::size_t leavingTemperature = indexOf(heatpump::outputs, "leaving_temperature");
-constexpr std::size_t capacityToPower = indexOf(heatpump::outputs, "capacity_to_power");
-
 constexpr double notAvailable = std::numeric_limits<double>::quiet_NaN();
 
 constexpr std::size_t labelWidth = 30;
@@ -51,8 +43,8 @@ void SummarySink::step(const StepResult& result) {
         ++figures_.stepsBeforeStart;
         return;
     }
-    const double ratio = result.outputs[capacityToPower];
-    if (result.inputs[load] >= 0.0) {
+    const double ratio = result.outputs[slot::capacityToPower];
+    if (result.inputs[slot::load] >= 0.0) {
         ++figures_.heatingSteps;
         figures_.heatingCapacityToPowerSum += ratio;
     } else {
@@ -60,12 +52,12 @@ void SummarySink::step(const StepResult& result) {
         figures_.coolingCapacityToPowerSum += ratio;
     }
     // As fmin and fmax: a NaN on one side gives the other.
-    const double partLoad = result.outputs[partLoadRatio];
+    const double partLoad = result.outputs[slot::partLoadRatio];
     if (partLoad < figures_.lowestPartLoadRatio || std::isnan(figures_.lowestPartLoadRatio)) figures_.lowestPartLoadRatio = partLoad;
     if (partLoad > figures_.highestPartLoadRatio || std::isnan(figures_.highestPartLoadRatio)) {
         figures_.highestPartLoadRatio = partLoad;
     }
-    const double cooledBy = result.inputs[enteringTemperature] - result.outputs[leavingTemperature];
+    const double cooledBy = result.inputs[slot::enteringTemperature] - result.outputs[slot::leavingTemperature];
     const double energy = capacityRate_ * std::fabs(cooledBy) * result.length;
     if (cooledBy > 0.0) figures_.energyDrawnFromLoop += energy;
     if (cooledBy < 0.0) figures_.energyRejectedToLoop += energy;
