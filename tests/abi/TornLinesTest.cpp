@@ -2,29 +2,13 @@
 // line passes 1000 characters or ends in a blank, and the blocks written once there is room
 // again start on a line of their own. The process's file size limit plays the full disk.
 #if !defined(_WIN32)
-#include <csignal>
-#include <sys/resource.h>
 
 #include <string>
 
+#include "FileSizeLimit.h"
 #include "MessagesAbiTest.h"
 
 namespace {
-
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 // The whole lines of `lines`, written one after the other, that fit in `bytes`.
 Lines wholeLinesWithin(const Lines& lines, std::size_t bytes) {

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "FileSizeLimit.h"
 #include "FileUnits.h"
 #include "ScratchDirectory.h"
 #include "StandardStreamRedirect.h"
@@ -189,23 +189,6 @@ TEST_F(FileUnits, TheFilesOpenedNeverTakeAStandardStreamsNumber) {
     closeUnit(4);
     EXPECT_EQ(contents("out.log"), "only in the log\n");
 }
-
-// The file size limit of the process set to `bytes` for the life of the object; a write past it
-// is cut short, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limited = saved_;
-        limited.rlim_cur = bytes;
-        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
-
-private:
-    rlimit saved_{};
-};
 
 TEST_F(FileUnits, ARecordTornByAFullDiskIsTakenBackToTheStartOfItsLine) {
     openUnit(4, "out.log", OpenStatus::unknown);
