@@ -27,6 +27,10 @@ inline constexpr double d1 = static_cast<double>(3.4199028f);
 inline constexpr double d0 = static_cast<double>(125.374405f);
 inline constexpr double m = 1000.0;
 
+// The heat-capacity rate of the ground-loop fluid, the one form in which the model uses its two
+// parameters.
+inline constexpr double capacityRate(double flowRate, double specificHeat) { return specificHeat * flowRate; }
+
 // A load of zero or more heats; a negative load, or a NaN, cools. `capacityRate` is the
 // heat-capacity rate of the ground-loop fluid. Nothing is validated: a zero capacity, power or
 // capacity rate gives the IEEE results of the division.

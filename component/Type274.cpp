@@ -49,13 +49,18 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
     const double timeStep = zodira::simulationTimeStep();
     // The first time step yields zeros; an unordered comparison (a NaN) evaluates the model.
     if (*time < startTime + timeStep * 0.5) {
-        for (int output = 0; output < numberOfOutputs; ++output) outputs[output] = 0.0;
+        for (int position = 0; position < numberOfOutputs; ++position) outputs[position] = 0.0;
         return 1;
     }
-    const auto result = heatpump::heatPumpPerformance(inputs[0], inputs[1], parameters[1] * parameters[0]);
-    outputs[0] = result.partLoadRatio;
-    outputs[1] = result.leavingTemperature;
-    outputs[2] = result.capacityToPower;
-    outputs[3] = result.power;
+    namespace input = heatpump::input;
+    namespace parameter = heatpump::parameter;
+    namespace output = heatpump::output;
+    const auto result = heatpump::heatPumpPerformance(
+        inputs[input::load], inputs[input::enteringTemperature],
+        heatpump::capacityRate(parameters[parameter::flowRate], parameters[parameter::specificHeat]));
+    outputs[output::partLoadRatio] = result.partLoadRatio;
+    outputs[output::leavingTemperature] = result.leavingTemperature;
+    outputs[output::capacityToPower] = result.capacityToPower;
+    outputs[output::power] = result.power;
     return 1;
 }
