@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "HeatPumpModelText.h"
 #include "NumberText.h"
 #include "RunError.h"
 #include "RunFiles.h"
@@ -243,7 +244,7 @@ std::string outputsParagraph() {
     for (const heatpump::Variable& output : heatpump::outputs) add(output);
     return wrapped("Output CSV columns: ", columns + "; every number in the shortest form that reads back exactly. "
                                                     "The outputs:", 0) +
-           variableLines(heatpump::outputs) +
+           variableLines(heatpump::outputs) + heatpump::modelHelpLines() +
            wrapped("", "Steps before the start time plus half a time step (times below 0.5 with the library as "
                        "loaded) give zero outputs, as the component defines, and are left out of the summary's "
                        "figures. " + std::string(heatpump::unitsNote), 0);

@@ -1,5 +1,6 @@
 # Makes the report's page from its template, its script and style, and the chart library's
-# script, style and licence, and writes it as the bytes of a C++ source.
+# script, style and licence, and writes it as the bytes of a C++ source. The model's section
+# is put in when the program starts (ReportPage.cpp).
 # Usage: cmake -DTEMPLATE= -DPAGE_SCRIPT= -DPAGE_STYLE= -DCHART_DIR= -DOUTPUT= -P EmbedReportPage.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${TEMPLATE}" page)
@@ -48,7 +49,7 @@ const unsigned char pageBytes[${byte_count}] = {
 ${bytes}};
 }  // namespace
 
-const std::string_view reportPage(reinterpret_cast<const char*>(pageBytes), sizeof pageBytes);
+std::string_view reportTemplate() { return {reinterpret_cast<const char*>(pageBytes), sizeof pageBytes}; }
 
 }  // namespace type274run
 ")

@@ -23,11 +23,11 @@ set(report_page_inputs
   ${chart_dir}/dist/uPlot.iife.min.js
   ${chart_dir}/dist/uPlot.min.css)
 add_custom_command(
-  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ReportPage.cpp
+  OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/ReportTemplate.cpp
   COMMAND ${CMAKE_COMMAND} -DTEMPLATE=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.html
           -DPAGE_SCRIPT=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.js
           -DPAGE_STYLE=${CMAKE_CURRENT_SOURCE_DIR}/report/Report.css
-          -DCHART_DIR=${chart_dir} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/ReportPage.cpp
+          -DCHART_DIR=${chart_dir} -DOUTPUT=${CMAKE_CURRENT_BINARY_DIR}/ReportTemplate.cpp
           -P ${CMAKE_CURRENT_SOURCE_DIR}/report/EmbedReportPage.cmake
   DEPENDS ${report_page_inputs} ${CMAKE_CURRENT_SOURCE_DIR}/report/EmbedReportPage.cmake
   COMMENT "Making the report's page")
