@@ -1,32 +1,57 @@
-// model-section: rewrites the section "The model" of a Markdown file (the README) from the
-// model's constants, so that the file shows what the report and the FMU's page show.
-//
-//   model-section FILE
+// model-section: puts the section "The model", written from the model's constants, where it
+// is shown. `readme FILE` rewrites the section of a Markdown file (the README) in place;
+// `page TEMPLATE OUTPUT` writes an HTML template with its marker @@MODEL@@ replaced by the
+// section (the run report's page, at build time).
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "HeatPumpModelText.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: model-section FILE\n";
-        return 2;
+namespace {
+
+constexpr std::string_view modelMarker = "@@MODEL@@";
+
+std::optional<std::string> readFile(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || in.bad()) {
+        std::cerr << "model-section: cannot read " << name << '\n';
+        return std::nullopt;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) {
-        std::cerr << "model-section: cannot read " << argv[1] << '\n';
-        return 1;
-    }
-    in.close();
-    std::ofstream out(argv[1], std::ios::binary);
-    out << zodira::heatpump::withModelSection(text);
+    return text;
+}
+
+bool writeFile(const char* name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
     out.close();
-    if (!out) {
-        std::cerr << "model-section: cannot write " << argv[1] << '\n';
-        return 1;
+    if (!out) std::cerr << "model-section: cannot write " << name << '\n';
+    return static_cast<bool>(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "readme" && argc == 3) {
+        const auto text = readFile(argv[2]);
+        return text && writeFile(argv[2], zodira::heatpump::withModelSection(*text)) ? 0 : 1;
     }
-    return 0;
+    if (mode == "page" && argc == 4) {
+        auto text = readFile(argv[2]);
+        if (!text) return 1;
+        const std::size_t at = text->find(modelMarker);
+        if (at == std::string::npos) {
+            std::cerr << "model-section: " << argv[2] << " has no " << modelMarker << '\n';
+            return 1;
+        }
+        text->replace(at, modelMarker.size(), zodira::heatpump::modelSectionHtml());
+        return writeFile(argv[3], *text) ? 0 : 1;
+    }
+    std::cerr << "usage: model-section readme FILE\n       model-section page TEMPLATE OUTPUT\n";
+    return 2;
 }

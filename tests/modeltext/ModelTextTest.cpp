@@ -24,7 +24,7 @@ std::string fileText(const std::filesystem::path& file) {
 TEST(ModelText, TheReadmesSectionIsTheGeneratedOne) {
     const std::string readme = fileText(README_FILE);
     EXPECT_EQ(heatpump::withModelSection(readme), readme)
-        << "rewrite it: cmake --build build/native --target model-section && build/native/bin/model-section README.md";
+        << "rewrite it: cmake --build build/native --target model-section && build/native/bin/model-section readme README.md";
 }
 
 // Each is a row or a line of the Markdown: the coefficients as the model uses them, and the
