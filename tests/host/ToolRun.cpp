@@ -1,6 +1,8 @@
 #include "ToolRun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -12,6 +14,8 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -174,6 +178,38 @@ fs::path programDirectory() {
 #else
     return fs::read_symlink("/proc/self/exe").parent_path();
 #endif
+}
+
+bool mayMakeDevices() {
+#if defined(_WIN32)
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
+void makeDevice(const fs::path& file, Device device) {
+#if defined(_WIN32)
+    static_cast<void>(file);
+    static_cast<void>(device);
+    ADD_FAILURE() << "devices are made on POSIX only";
+#else
+    // The numbers Linux gives the memory devices.
+    constexpr unsigned memoryDevices = 1;
+    constexpr unsigned nullDevice = 3;
+    constexpr unsigned fullDevice = 7;
+    const dev_t number = makedev(memoryDevices, device == Device::null ? nullDevice : fullDevice);
+    ASSERT_EQ(mknod(file.c_str(), S_IFCHR | 0666, number), 0) << file << ": " << std::strerror(errno);
+#endif
+}
+
+std::vector<std::string> pendingFiles(const fs::path& folder) {
+    std::vector<std::string> pending;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".partial")) pending.push_back(name);
+    }
+    return pending;
 }
 
 std::string readText(const fs::path& file) {

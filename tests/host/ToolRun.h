@@ -29,6 +29,15 @@ std::map<std::string, std::string> summaryOf(const std::string& text);
 // The directory of the test program, where the tool, the library and the test library lie.
 std::filesystem::path programDirectory();
 
+// The names in a folder that are pending files of a run, not yet renamed into place.
+std::vector<std::string> pendingFiles(const std::filesystem::path& folder);
+
+// The system's null device (everything written is discarded) and full device (every write
+// fails for want of room), made afresh in a test's own folder (POSIX only; it takes root).
+enum class Device { null, full };
+bool mayMakeDevices();
+void makeDevice(const std::filesystem::path& file, Device device);
+
 // A text file's content with CR removed from CRLF line endings.
 std::string readText(const std::filesystem::path& file);
 std::vector<std::string> splitLines(const std::string& text);
