@@ -31,8 +31,9 @@ private:
     int slot_;
 };
 
-// Holds an abnormal end off for the life of the object, so that the run's products are
-// renamed into place all or none; an end asked for meanwhile comes when the object goes.
+// Holds an abnormal end off for the life of the object, so that a file is made and registered
+// for removal at once, and the run's products are renamed into place all or none; an end
+// asked for meanwhile comes when the object goes.
 class AbnormalEndHeldOff {
 public:
     AbnormalEndHeldOff();

@@ -68,6 +68,9 @@ void PendingOutputFile::createPendingFile() {
     const std::filesystem::path folder = replaced_.parent_path();
     for (int tried = 0; tried < mostPendingNamesTried; ++tried) {
         const std::filesystem::path pending = folder / randomPendingName();
+        // Registered in the same breath as made: an end in between would leave it behind, and
+        // a name registered before it is ours might be another run's.
+        const AbnormalEndHeldOff heldOff;
         file_ = createForWriting(pending);
         if (file_ != nullptr) {
             pending_ = pending;

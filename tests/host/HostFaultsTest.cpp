@@ -151,6 +151,59 @@ TEST_P(HostInterrupted, RemovesItsUnfinishedOutputsAndExitsWith128PlusTheSignal)
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(HostFaults, AReaderThatStopsEndsTheRunAsASignalDoesWithoutAMessage) {
+    writeFile("series.csv", series(30000));  // far more outputs than the pipe holds
+    BackgroundRun run =
+        startTool({"--input", "series.csv", "--output", "-", "--report", "report.html", "--monthly", "months.csv"});
+    ASSERT_TRUE(run.started());
+    const ToolResult ended = run.finishAfterReading(sizeof header);
+    EXPECT_EQ(ended.exitCode, 128 + SIGPIPE);
+    EXPECT_EQ(ended.err.find("type274-run:"), std::string::npos) << ended.err;
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"log", "series.csv"}));
+}
+
+struct ClosedStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;  // in the error stream, when it is open
+};
+
+void PrintTo(const ClosedStreamsCase& closed, std::ostream* out) { *out << closed.name; }
+
+class HostStartedWithoutStandardStreams : public ToolTest, public ::testing::WithParamInterface<ClosedStreamsCase> {};
+
+// No file of the run takes a missing descriptor's number, and what was meant for a missing
+// output fails as a write to it fails.
+TEST_P(HostStartedWithoutStandardStreams, FailsAsAFailedWriteAndLeavesNothing) {
+    const ClosedStreamsCase& closed = GetParam();
+    writeFile("series.csv", series(3));
+    const ToolResult run = runToolWithStandardStreamsClosed(closed.arguments, closed.closed);
+    EXPECT_EQ(run.exitCode, closed.exitCode) << run.err;
+    EXPECT_PRED_FORMAT2(Contains, run.err, closed.message);
+    EXPECT_EQ(run.out, "");
+    for (const std::string& file : workFiles()) {
+        EXPECT_TRUE(file == "series.csv" || file == "log") << file << " is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closed, HostStartedWithoutStandardStreams,
+    ::testing::Values(
+        ClosedStreamsCase{"OutputAndError", {STDOUT_FILENO, STDERR_FILENO}, {"--input", "series.csv", "--output", "out.csv"}, 5, ""},
+        ClosedStreamsCase{"OutputsToAMissingOutput",
+                          {STDOUT_FILENO},
+                          {"--input", "series.csv", "--output", "-"},
+                          5,
+                          "type274-run: cannot write the outputs to standard output: Bad file descriptor"},
+        ClosedStreamsCase{"SummaryToAMissingOutput",
+                          {STDOUT_FILENO},
+                          {"--input", "series.csv", "--output", "out.csv"},
+                          5,
+                          "type274-run: cannot write the summary: Bad file descriptor"}),
+    [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 TEST_F(HostFaults, LineNumbersCountPastTwoToTheThirtyOne) {

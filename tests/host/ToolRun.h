@@ -58,6 +58,9 @@ public:
     void signal(int signal);
     // Reads standard output to its end and waits for the run.
     ToolResult finish();
+    // Reads no more than `bytes` of standard output, closes the pipe, as a reader that has
+    // seen enough does, and waits for the run (POSIX only).
+    ToolResult finishAfterReading(std::size_t bytes);
 
 private:
     std::filesystem::path errorFile_;
@@ -91,6 +94,10 @@ protected:
     ToolResult runToolFeeding(const std::vector<std::string>& arguments,
                               const std::function<void(int pipe)>& feed) const;
     BackgroundRun startTool(const std::vector<std::string>& arguments) const;
+    // The run started without the standard descriptors in `closed` (0, 1, 2), and standard
+    // input empty otherwise (POSIX only).
+    ToolResult runToolWithStandardStreamsClosed(const std::vector<std::string>& arguments,
+                                                const std::vector<int>& closed) const;
 
 private:
     std::filesystem::path root_;
