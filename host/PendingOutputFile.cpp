@@ -103,6 +103,7 @@ void PendingOutputFile::finish() {
 }
 
 void PendingOutputFile::commit() {
+    finish();
     if (pending_.empty()) return;
     std::error_code renameError;
     std::filesystem::rename(pending_, replaced_, renameError);

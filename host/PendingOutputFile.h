@@ -33,7 +33,8 @@ public:
     // last bytes are refused. Nothing is renamed yet.
     void finish();
     bool finished() const { return file_ == nullptr; }
-    // Renames the finished file over its destination; throws RunError with fileError.
+    // Finishes the file when that is not done yet and renames it over its destination;
+    // throws RunError with fileError.
     void commit();
     // As given.
     const std::filesystem::path& destination() const { return destination_; }
@@ -55,8 +56,8 @@ private:
 class PendingOutputs {
 public:
     PendingOutputFile& open(const std::filesystem::path& destination, std::string what);
-    // Finishes any product not yet finished, then renames every one into place, held off
-    // from an abnormal end until all are; throws RunError with fileError.
+    // Finishes every product not yet finished, then, only when all are, renames every one
+    // into place, held off from an abnormal end until all are; throws RunError with fileError.
     void commit();
 
 private:
