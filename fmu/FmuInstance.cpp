@@ -335,6 +335,10 @@ Status advance(Instance& instance, const char* function, double communicationPoi
                     communicationPoint, time);
     }
     const double next = communicationPoint + stepSize;
+    if (!(next <= largestFinite)) {
+        return fail(instance, function, "the step of %g from %g ends at a time that is not finite", stepSize,
+                    communicationPoint);
+    }
     if (instance.stopTimeDefined && next > instance.stopTime && !samePoint(next, instance.stopTime)) {
         return fail(instance, function, "the step to %.17g passes the stop time %.17g", next, instance.stopTime);
     }
