@@ -476,6 +476,10 @@ fmi3Status fmi3SetTime(fmi3Instance instance, fmi3Float64 time) {
     fmu::Instance* self =
         fmu::enterAs(Interface::modelExchange, instance, function, fmu::eventMode | fmu::continuousTimeMode);
     if (self == nullptr) return fmi3Error;
+    if (time < self->startTime) {
+        return status(fmu::fail(*self, function, "the time %.17g is before the start time %.17g", time,
+                                self->startTime));
+    }
     return status(fmu::setTime(*self, function, time));
 }
 
