@@ -35,8 +35,14 @@ constexpr std::array<ModelVariable, variableCount> variables = [] {
     }
     for (std::size_t i = 0; i < parameter::count; ++i) {
         const ValueReference vr = firstParameter + i;
-        table[vr] = {vr, descriptor::parameters[i].name, descriptor::parameters[i].meaning, Causality::parameter,
-                     Variability::fixed, descriptor::parameters[i].start};
+        // Their product is the capacity rate, which the leaving temperature is divided by.
+        table[vr] = {vr,
+                     descriptor::parameters[i].name,
+                     descriptor::parameters[i].meaning,
+                     Causality::parameter,
+                     Variability::fixed,
+                     descriptor::parameters[i].start,
+                     true};
     }
     for (std::size_t i = 0; i < output::count; ++i) {
         const ValueReference vr = firstOutput + i;
