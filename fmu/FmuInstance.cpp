@@ -263,10 +263,32 @@ Status setExperiment(Instance& instance, const char* function, double startTime,
     return Status::ok;
 }
 
-Status setTime(Instance& instance, const char* function, double time) {
-    if (!std::isfinite(time)) return fail(instance, function, "the time %g is not finite", time);
-    instance.time() = time;
+Status setTime(void* handle, const char* function, double time) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, eventMode | continuousTimeMode);
+    if (instance == nullptr) return Status::error;
+    if (!std::isfinite(time)) return fail(*instance, function, "the time %g is not finite", time);
+    if (instance->version->timeFromStart && time < instance->startTime) {
+        return fail(*instance, function, "the time %.17g is before the start time %.17g", time, instance->startTime);
+    }
+    instance->time() = time;
     return Status::ok;
+}
+
+Status enterContinuousTimeMode(void* handle, const char* function) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, eventMode);
+    if (instance == nullptr) return Status::error;
+    instance->state = continuousTimeMode;
+    return Status::ok;
+}
+
+Instance* enterCompletedIntegratorStep(void* handle, const char* function, const void* enterEventMode,
+                                       const void* terminateSimulation) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, continuousTimeMode);
+    if (instance != nullptr && (enterEventMode == nullptr || terminateSimulation == nullptr)) {
+        fail(*instance, function, "null result pointer");
+        return nullptr;
+    }
+    return instance;
 }
 
 Status refuseNullArrays(Instance& instance, const char* function, std::size_t count) {

@@ -53,6 +53,8 @@ struct Version {
     const char* stateNames[stateCount];
     // What the standard calls the token that an importer passes at instantiation.
     const char* tokenName;
+    // Whether a model exchange time before the experiment's start time is refused.
+    bool timeFromStart;
 };
 
 // What the importer hands over when it instantiates.
@@ -119,8 +121,12 @@ Status setLogging(Instance& instance, const char* function, bool loggingOn, std:
 // The experiment's start and stop time, checked.
 Status setExperiment(Instance& instance, const char* function, double startTime, bool stopTimeDefined,
                      double stopTime);
-// The model exchange time, checked.
-Status setTime(Instance& instance, const char* function, double time);
+// Model exchange: the time set, checked; into continuous-time mode; the instance of a completed
+// integrator step, or null with the refusal logged (the version writes its results).
+Status setTime(void* handle, const char* function, double time);
+Status enterContinuousTimeMode(void* handle, const char* function);
+Instance* enterCompletedIntegratorStep(void* handle, const char* function, const void* enterEventMode,
+                                       const void* terminateSimulation);
 
 inline bool nullArrays(std::size_t count, const void* references, const void* values) {
     return count > 0 && (references == nullptr || values == nullptr);

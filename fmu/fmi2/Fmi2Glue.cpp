@@ -33,6 +33,7 @@ constexpr fmu::Version fmi2{
     {"instantiated", "initialization mode", "event mode", "continuous-time mode", "step complete", "terminated",
      "error"},
     "GUID",
+    false,
 };
 
 // Getters may be called from initialisation on, in the error state too.
@@ -239,33 +240,21 @@ fmi2Status fmi2NewDiscreteStates(fmi2Component c, fmi2EventInfo* fmi2eventInfo) 
 }
 
 fmi2Status fmi2EnterContinuousTimeMode(fmi2Component c) {
-    fmu::Instance* instance =
-        fmu::enterAs(Interface::modelExchange, c, "fmi2EnterContinuousTimeMode", fmu::eventMode);
-    if (instance == nullptr) return fmi2Error;
-    instance->state = fmu::continuousTimeMode;
-    return fmi2OK;
+    return status(fmu::enterContinuousTimeMode(c, "fmi2EnterContinuousTimeMode"));
 }
 
 fmi2Status fmi2CompletedIntegratorStep(fmi2Component c, fmi2Boolean, fmi2Boolean* enterEventMode,
                                        fmi2Boolean* terminateSimulation) {
-    const char* function = "fmi2CompletedIntegratorStep";
-    fmu::Instance* instance = fmu::enterAs(Interface::modelExchange, c, function, fmu::continuousTimeMode);
-    if (instance == nullptr) return fmi2Error;
-    if (enterEventMode == nullptr || terminateSimulation == nullptr) {
-        return status(fmu::fail(*instance, function, "null result pointer"));
+    if (fmu::enterCompletedIntegratorStep(c, "fmi2CompletedIntegratorStep", enterEventMode, terminateSimulation) ==
+        nullptr) {
+        return fmi2Error;
     }
     *enterEventMode = fmi2False;
     *terminateSimulation = fmi2False;
     return fmi2OK;
 }
 
-fmi2Status fmi2SetTime(fmi2Component c, fmi2Real time) {
-    const char* function = "fmi2SetTime";
-    fmu::Instance* instance =
-        fmu::enterAs(Interface::modelExchange, c, function, fmu::eventMode | fmu::continuousTimeMode);
-    if (instance == nullptr) return fmi2Error;
-    return status(fmu::setTime(*instance, function, time));
-}
+fmi2Status fmi2SetTime(fmi2Component c, fmi2Real time) { return status(fmu::setTime(c, "fmi2SetTime", time)); }
 
 fmi2Status fmi2SetContinuousStates(fmi2Component c, const fmi2Real[], size_t nx) {
     return status(fmu::noStates(c, "fmi2SetContinuousStates", fmu::continuousTimeMode, nx));

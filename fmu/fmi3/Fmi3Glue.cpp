@@ -26,6 +26,7 @@ constexpr fmu::Version fmi3{
     sendToLogMessage,
     {"Instantiated", "Initialization Mode", "Event Mode", "Continuous-Time Mode", "Step Mode", "Terminated", "error"},
     "instantiation token",
+    true,
 };
 
 constexpr unsigned gettable = fmu::anyState & ~(fmu::instantiated | fmu::failed);
@@ -451,20 +452,14 @@ fmi3Status fmi3UpdateDiscreteStates(fmi3Instance instance, fmi3Boolean* discrete
 }
 
 fmi3Status fmi3EnterContinuousTimeMode(fmi3Instance instance) {
-    fmu::Instance* self =
-        fmu::enterAs(Interface::modelExchange, instance, "fmi3EnterContinuousTimeMode", fmu::eventMode);
-    if (self == nullptr) return fmi3Error;
-    self->state = fmu::continuousTimeMode;
-    return fmi3OK;
+    return status(fmu::enterContinuousTimeMode(instance, "fmi3EnterContinuousTimeMode"));
 }
 
 fmi3Status fmi3CompletedIntegratorStep(fmi3Instance instance, fmi3Boolean, fmi3Boolean* enterEventMode,
                                        fmi3Boolean* terminateSimulation) {
-    const char* function = "fmi3CompletedIntegratorStep";
-    fmu::Instance* self = fmu::enterAs(Interface::modelExchange, instance, function, fmu::continuousTimeMode);
-    if (self == nullptr) return fmi3Error;
-    if (enterEventMode == nullptr || terminateSimulation == nullptr) {
-        return status(fmu::fail(*self, function, "null result pointer"));
+    if (fmu::enterCompletedIntegratorStep(instance, "fmi3CompletedIntegratorStep", enterEventMode,
+                                          terminateSimulation) == nullptr) {
+        return fmi3Error;
     }
     *enterEventMode = fmi3False;
     *terminateSimulation = fmi3False;
@@ -472,15 +467,7 @@ fmi3Status fmi3CompletedIntegratorStep(fmi3Instance instance, fmi3Boolean, fmi3B
 }
 
 fmi3Status fmi3SetTime(fmi3Instance instance, fmi3Float64 time) {
-    const char* function = "fmi3SetTime";
-    fmu::Instance* self =
-        fmu::enterAs(Interface::modelExchange, instance, function, fmu::eventMode | fmu::continuousTimeMode);
-    if (self == nullptr) return fmi3Error;
-    if (time < self->startTime) {
-        return status(fmu::fail(*self, function, "the time %.17g is before the start time %.17g", time,
-                                self->startTime));
-    }
-    return status(fmu::setTime(*self, function, time));
+    return status(fmu::setTime(instance, "fmi3SetTime", time));
 }
 
 fmi3Status fmi3SetContinuousStates(fmi3Instance instance, const fmi3Float64[], size_t nContinuousStates) {

@@ -39,7 +39,8 @@ struct Api {
     decltype(&fmi2Instantiate) instantiate = FMU_FUNCTION(unpacked(), fmi2Instantiate);
     decltype(&fmi2FreeInstance) freeInstance = FMU_FUNCTION(unpacked(), fmi2FreeInstance);
     decltype(&fmi2SetupExperiment) setupExperiment = FMU_FUNCTION(unpacked(), fmi2SetupExperiment);
-    decltype(&fmi2EnterInitializationMode) enterInitializationMode = FMU_FUNCTION(unpacked(), fmi2EnterInitializationMode);
+    decltype(&fmi2EnterInitializationMode) enterInitializationMode =
+        FMU_FUNCTION(unpacked(), fmi2EnterInitializationMode);
     decltype(&fmi2ExitInitializationMode) exitInitializationMode = FMU_FUNCTION(unpacked(), fmi2ExitInitializationMode);
     decltype(&fmi2Terminate) terminate = FMU_FUNCTION(unpacked(), fmi2Terminate);
     decltype(&fmi2Reset) reset = FMU_FUNCTION(unpacked(), fmi2Reset);
@@ -51,12 +52,15 @@ struct Api {
     decltype(&fmi2GetDirectionalDerivative) getDirectionalDerivative =
         FMU_FUNCTION(unpacked(), fmi2GetDirectionalDerivative);
     decltype(&fmi2NewDiscreteStates) newDiscreteStates = FMU_FUNCTION(unpacked(), fmi2NewDiscreteStates);
-    decltype(&fmi2EnterContinuousTimeMode) enterContinuousTimeMode = FMU_FUNCTION(unpacked(), fmi2EnterContinuousTimeMode);
-    decltype(&fmi2CompletedIntegratorStep) completedIntegratorStep = FMU_FUNCTION(unpacked(), fmi2CompletedIntegratorStep);
+    decltype(&fmi2EnterContinuousTimeMode) enterContinuousTimeMode =
+        FMU_FUNCTION(unpacked(), fmi2EnterContinuousTimeMode);
+    decltype(&fmi2CompletedIntegratorStep) completedIntegratorStep =
+        FMU_FUNCTION(unpacked(), fmi2CompletedIntegratorStep);
     decltype(&fmi2SetTime) setTime = FMU_FUNCTION(unpacked(), fmi2SetTime);
     decltype(&fmi2GetDerivatives) getDerivatives = FMU_FUNCTION(unpacked(), fmi2GetDerivatives);
     decltype(&fmi2GetEventIndicators) getEventIndicators = FMU_FUNCTION(unpacked(), fmi2GetEventIndicators);
-    decltype(&fmi2SetRealInputDerivatives) setRealInputDerivatives = FMU_FUNCTION(unpacked(), fmi2SetRealInputDerivatives);
+    decltype(&fmi2SetRealInputDerivatives) setRealInputDerivatives =
+        FMU_FUNCTION(unpacked(), fmi2SetRealInputDerivatives);
     decltype(&fmi2DoStep) doStep = FMU_FUNCTION(unpacked(), fmi2DoStep);
     decltype(&fmi2CancelStep) cancelStep = FMU_FUNCTION(unpacked(), fmi2CancelStep);
     decltype(&fmi2GetRealStatus) getRealStatus = FMU_FUNCTION(unpacked(), fmi2GetRealStatus);
@@ -239,12 +243,7 @@ TEST_P(Fmi2WrongCallTest, IsRefusedWithAnErrorAndALoggedReasonAndTheInstanceStop
     expectRefusedUntilReset(GetParam().call);
 }
 
-const Variables& variables() {
-    static const Variables named(unpacked());
-    return named;
-}
-
-double startTime() { return referenceYear().front().time; }
+const Variables& variables() { return variablesOf<Fmi2>(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Fmi2WrongCallTest,
@@ -307,7 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Fmi2&, fmi2Component c) {
                       return api().doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0, fmi2True);
                   }},
-        Fmi2WrongCall{"DoStepOfZeroLength", [](Fmi2&, fmi2Component c) { return api().doStep(c, startTime(), 0.0, fmi2True); }},
+        Fmi2WrongCall{"DoStepOfZeroLength",
+                  [](Fmi2&, fmi2Component c) { return api().doStep(c, startTime(), 0.0, fmi2True); }},
         Fmi2WrongCall{"SetupExperimentAfterInitialisation",
                   [](Fmi2&, fmi2Component c) { return api().setupExperiment(c, fmi2False, 0.0, 0.0, fmi2False, 0.0); }},
         Fmi2WrongCall{"EnterInitializationModeTwice",

@@ -39,11 +39,13 @@ struct Api {
     decltype(&fmi3SetDebugLogging) setDebugLogging = FMU_FUNCTION(unpacked(), fmi3SetDebugLogging);
     decltype(&fmi3InstantiateModelExchange) instantiateModelExchange =
         FMU_FUNCTION(unpacked(), fmi3InstantiateModelExchange);
-    decltype(&fmi3InstantiateCoSimulation) instantiateCoSimulation = FMU_FUNCTION(unpacked(), fmi3InstantiateCoSimulation);
+    decltype(&fmi3InstantiateCoSimulation) instantiateCoSimulation =
+        FMU_FUNCTION(unpacked(), fmi3InstantiateCoSimulation);
     decltype(&fmi3InstantiateScheduledExecution) instantiateScheduledExecution =
         FMU_FUNCTION(unpacked(), fmi3InstantiateScheduledExecution);
     decltype(&fmi3FreeInstance) freeInstance = FMU_FUNCTION(unpacked(), fmi3FreeInstance);
-    decltype(&fmi3EnterInitializationMode) enterInitializationMode = FMU_FUNCTION(unpacked(), fmi3EnterInitializationMode);
+    decltype(&fmi3EnterInitializationMode) enterInitializationMode =
+        FMU_FUNCTION(unpacked(), fmi3EnterInitializationMode);
     decltype(&fmi3ExitInitializationMode) exitInitializationMode = FMU_FUNCTION(unpacked(), fmi3ExitInitializationMode);
     decltype(&fmi3EnterEventMode) enterEventMode = FMU_FUNCTION(unpacked(), fmi3EnterEventMode);
     decltype(&fmi3Terminate) terminate = FMU_FUNCTION(unpacked(), fmi3Terminate);
@@ -56,14 +58,17 @@ struct Api {
     decltype(&fmi3GetClock) getClock = FMU_FUNCTION(unpacked(), fmi3GetClock);
     decltype(&fmi3GetNumberOfVariableDependencies) getNumberOfVariableDependencies =
         FMU_FUNCTION(unpacked(), fmi3GetNumberOfVariableDependencies);
-    decltype(&fmi3GetVariableDependencies) getVariableDependencies = FMU_FUNCTION(unpacked(), fmi3GetVariableDependencies);
+    decltype(&fmi3GetVariableDependencies) getVariableDependencies =
+        FMU_FUNCTION(unpacked(), fmi3GetVariableDependencies);
     decltype(&fmi3GetFMUState) getFMUState = FMU_FUNCTION(unpacked(), fmi3GetFMUState);
     decltype(&fmi3GetDirectionalDerivative) getDirectionalDerivative =
         FMU_FUNCTION(unpacked(), fmi3GetDirectionalDerivative);
     decltype(&fmi3EnterConfigurationMode) enterConfigurationMode = FMU_FUNCTION(unpacked(), fmi3EnterConfigurationMode);
     decltype(&fmi3UpdateDiscreteStates) updateDiscreteStates = FMU_FUNCTION(unpacked(), fmi3UpdateDiscreteStates);
-    decltype(&fmi3EnterContinuousTimeMode) enterContinuousTimeMode = FMU_FUNCTION(unpacked(), fmi3EnterContinuousTimeMode);
-    decltype(&fmi3CompletedIntegratorStep) completedIntegratorStep = FMU_FUNCTION(unpacked(), fmi3CompletedIntegratorStep);
+    decltype(&fmi3EnterContinuousTimeMode) enterContinuousTimeMode =
+        FMU_FUNCTION(unpacked(), fmi3EnterContinuousTimeMode);
+    decltype(&fmi3CompletedIntegratorStep) completedIntegratorStep =
+        FMU_FUNCTION(unpacked(), fmi3CompletedIntegratorStep);
     decltype(&fmi3SetTime) setTime = FMU_FUNCTION(unpacked(), fmi3SetTime);
     decltype(&fmi3GetContinuousStateDerivatives) getContinuousStateDerivatives =
         FMU_FUNCTION(unpacked(), fmi3GetContinuousStateDerivatives);
@@ -297,17 +302,20 @@ TEST_F(Fmi3Test, BadInstantiationsGiveNoInstanceAndSayWhy) {
     EXPECT_EQ(api().instantiateCoSimulation("unit", "{not-this-fmu}", nullptr, false, true, false, false, nullptr, 0,
                                             fmi.environment(), logMessage, nullptr),
               nullptr);
-    EXPECT_EQ(api().instantiateModelExchange(nullptr, token.c_str(), nullptr, false, true, fmi.environment(), logMessage),
+    EXPECT_EQ(
+        api().instantiateModelExchange(nullptr, token.c_str(), nullptr, false, true, fmi.environment(), logMessage),
+        nullptr);
+    EXPECT_EQ(api().instantiateModelExchange("unit", nullptr, nullptr, false, true, fmi.environment(), logMessage),
               nullptr);
-    EXPECT_EQ(api().instantiateModelExchange("unit", nullptr, nullptr, false, true, fmi.environment(), logMessage), nullptr);
     EXPECT_EQ(api().instantiateCoSimulation("unit", token.c_str(), nullptr, false, true, false, false, nullptr, 3,
                                             fmi.environment(), logMessage, nullptr),
               nullptr);
-    EXPECT_EQ(api().instantiateScheduledExecution("unit", token.c_str(), nullptr, false, true, fmi.environment(), logMessage,
-                                                  nullptr, nullptr, nullptr),
+    EXPECT_EQ(api().instantiateScheduledExecution("unit", token.c_str(), nullptr, false, true, fmi.environment(),
+                                                  logMessage, nullptr, nullptr, nullptr),
               nullptr);
     EXPECT_EQ(fmi.messages().size(), 5u);
-    EXPECT_EQ(api().instantiateModelExchange("unit", "{not-this-fmu}", nullptr, false, true, nullptr, nullptr), nullptr);
+    EXPECT_EQ(api().instantiateModelExchange("unit", "{not-this-fmu}", nullptr, false, true, nullptr, nullptr),
+              nullptr);
 }
 
 using Fmi3WrongCall = WrongCall<Fmi3>;
@@ -317,12 +325,7 @@ TEST_P(Fmi3WrongCallTest, IsRefusedWithAnErrorAndALoggedReasonAndTheInstanceStop
     expectRefusedUntilReset(GetParam().call);
 }
 
-const Variables& variables() {
-    static const Variables named(unpacked());
-    return named;
-}
-
-double startTime() { return referenceYear().front().time; }
+const Variables& variables() { return variablesOf<Fmi3>(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Calls, Fmi3WrongCallTest,
@@ -397,8 +400,11 @@ INSTANTIATE_TEST_SUITE_P(
                       return fmi.doStep(c, startTime(), std::numeric_limits<double>::infinity());
                   }},
         Fmi3WrongCall{"DoStepFromANaNCommunicationPoint",
-                  [](Fmi3& fmi, fmi3Instance c) { return fmi.doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0); }},
-        Fmi3WrongCall{"DoStepOfNegativeLength", [](Fmi3& fmi, fmi3Instance c) { return fmi.doStep(c, startTime(), -1.0); }},
+                  [](Fmi3& fmi, fmi3Instance c) {
+                      return fmi.doStep(c, std::numeric_limits<double>::quiet_NaN(), 1.0);
+                  }},
+        Fmi3WrongCall{"DoStepOfNegativeLength",
+                  [](Fmi3& fmi, fmi3Instance c) { return fmi.doStep(c, startTime(), -1.0); }},
         Fmi3WrongCall{"DoStepWithNullResults",
                   [](Fmi3&, fmi3Instance c) {
                       return api().doStep(c, startTime(), 1.0, true, nullptr, nullptr, nullptr,
@@ -407,7 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
         Fmi3WrongCall{"EnterInitializationModeAgain",
                   [](Fmi3&, fmi3Instance c) { return api().enterInitializationMode(c, false, 0.0, 0.0, false, 0.0); }},
         Fmi3WrongCall{"EnterEventModeWithoutEventMode", [](Fmi3&, fmi3Instance c) { return api().enterEventMode(c); }},
-        Fmi3WrongCall{"ModelExchangeSetTimeOnACoSimulationInstance", [](Fmi3&, fmi3Instance c) { return api().setTime(c, 1.0); }},
+        Fmi3WrongCall{"ModelExchangeSetTimeOnACoSimulationInstance",
+                  [](Fmi3&, fmi3Instance c) { return api().setTime(c, 1.0); }},
         Fmi3WrongCall{"GetFMUState",
                   [](Fmi3&, fmi3Instance c) {
                       fmi3FMUState state = nullptr;
@@ -426,7 +433,8 @@ INSTANTIATE_TEST_SUITE_P(
                       return api().getOutputDerivatives(c, &variables().outputs[0], 1, &order, &value, 1);
                   }},
         Fmi3WrongCall{"EnterConfigurationMode", [](Fmi3&, fmi3Instance c) { return api().enterConfigurationMode(c); }},
-        Fmi3WrongCall{"ActivateModelPartition", [](Fmi3&, fmi3Instance c) { return api().activateModelPartition(c, 0, 0.0); }},
+        Fmi3WrongCall{"ActivateModelPartition",
+                  [](Fmi3&, fmi3Instance c) { return api().activateModelPartition(c, 0, 0.0); }},
         Fmi3WrongCall{"SetDebugLoggingOfAnUnknownCategory",
                   [](Fmi3&, fmi3Instance c) {
                       const fmi3String category = "logNoSuchThing";

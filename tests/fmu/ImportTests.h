@@ -62,6 +62,15 @@ struct Variables {
     std::array<ValueReference, 4> outputs;
 };
 
+template <class Fmi>
+const Variables& variablesOf() {
+    static const Variables named(Fmi::fmu());
+    return named;
+}
+
+// Where the experiments of the wrong calls start: the built-in year's first time.
+inline double startTime() { return referenceYear().front().time; }
+
 inline constexpr std::array<double, 2> usualParameters{1000.0, 4.19};
 inline constexpr ValueReference unknownReference = 9999;
 // What the model description says of a parameter that takes only positive finite values.
@@ -85,10 +94,7 @@ protected:
     using Status = typename Fmi::Status;
 
     static const UnpackedFmu& fmu() { return Fmi::fmu(); }
-    static const Variables& variables() {
-        static const Variables named(fmu());
-        return named;
-    }
+    static const Variables& variables() { return variablesOf<Fmi>(); }
 
     // Instantiated, its experiment starting at `startTime`, initialised with the parameters.
     Handle initialised(Kind kind, double startTime, std::array<double, 2> parameters = usualParameters) {
