@@ -11,17 +11,16 @@
 #include <vector>
 
 #include "ComponentLibrary.h"
-#include "Findings.h"
 #include "HostPlatform.h"
-#include "MonthlyTable.h"
+#include "MonthlyCsvSink.h"
 #include "Options.h"
-#include "OutputsSink.h"
+#include "OutputsCsvSink.h"
 #include "ReportSink.h"
 #include "RunError.h"
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
-#include "SummarySink.h"
+#include "Summary.h"
 #include "UnitSession.h"
 
 namespace type274run {
@@ -89,49 +88,35 @@ ExitStatus run(const Options& options) {
     const Series series = readInput(options.input);
     const ComponentLibrary library(libraryFile(options));
 
-    // The products of the run, each one sink; the summary comes last, as it names where the
-    // others went.
-    std::vector<std::unique_ptr<ResultSink>> sinks;
-    auto outputs = std::make_unique<OutputsSink>(
+    // The products of the run, each one sink, made before the run so that a file that cannot
+    // be written is refused before it.
+    std::vector<std::unique_ptr<ResultSink>> products;
+    auto outputs = std::make_unique<OutputsCsvSink>(
         outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
     Destinations destinations{outputs->destination(), "standard error", std::nullopt, std::nullopt};
-    sinks.push_back(std::move(outputs));
+    products.push_back(std::move(outputs));
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
-    // The findings, and the monthly table when it is shown, gather figures for the summary, the
-    // report and the monthly CSV, which are told the run's end after them.
-    auto findings = std::make_unique<PlausibilityFindings>();
-    const PlausibilityFindings& foundInRun = *findings;
-    sinks.push_back(std::move(findings));
-    const MonthlyTable* months = nullptr;
-    if (options.monthly || options.report) {
-        auto monthly = std::make_unique<MonthlyTable>();
-        months = monthly.get();
-        sinks.push_back(std::move(monthly));
-    }
     if (options.monthly) {
-        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, *months));
+        products.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly));
         destinations.monthly = displayed(*options.monthly);
     }
-    const SummarySink* summary = nullptr;
     if (options.report) {
         const auto listingFile =
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
-        const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
-        sinks.push_back(std::make_unique<ReportSink>(
-            *options.report, ReportSources{months, &foundInRun, summaryFigures, listingFile}));
+        products.push_back(std::make_unique<ReportSink>(*options.report, listingFile));
         destinations.report = displayed(*options.report);
     }
-    std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
-    auto summarySink = std::make_unique<SummarySink>(summaryStream, destinations, started, foundInRun);
-    summary = summarySink.get();
-    sinks.push_back(std::move(summarySink));
 
     std::vector<ResultSink*> fed;
-    for (const auto& sink : sinks) fed.push_back(sink.get());
-    return simulate(library, options.deck, series, fed);
+    for (const auto& product : products) fed.push_back(product.get());
+    const RunRecord record = simulate(library, options.deck, series, fed);
+    // The summary names where the products went, so it follows them.
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+    writeSummary(outputsToStandardOutput ? userErrors() : stdout, record, destinations, taken.count());
+    return record.status();
 }
 
 // The tool's version, and the protocol version that the library's component answers.

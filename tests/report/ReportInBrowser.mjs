@@ -249,7 +249,11 @@ const browser = await puppeteer.launch({
 });
 try {
   const twoMegabytes = 2 * 1024 * 1024;
-  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
+  // The map spans at least the built-in year's bounds: its ground loop's mean less and plus the
+  // seasonal and daily swings.
+  const builtInYearBounds = [13 - 8 - 0.4, 13 + 8 + 0.4];
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, builtInYearBounds,
+                                 twoMegabytes);
   const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
@@ -275,7 +279,7 @@ try {
   }
   fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
   await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
-                    year.seriesRange);
+                    builtInYearBounds);
   removeScratch(path.dirname(path.dirname(small)));
 } finally {
   await browser.close();

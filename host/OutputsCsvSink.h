@@ -15,11 +15,11 @@ namespace type274run {
 // "time,load,entering_temperature,part_load_ratio,...": time, the inputs, the outputs.
 std::string outputsHeader();
 
-class OutputsSink : public ResultSink {
+class OutputsCsvSink : public ResultSink {
 public:
     // To the file, or to standard output when there is none. Creates the file's temporary
     // name at once; throws RunError with fileError.
-    explicit OutputsSink(const std::optional<std::filesystem::path>& file);
+    explicit OutputsCsvSink(const std::optional<std::filesystem::path>& file);
 
     // "standard output", or the file's full name.
     std::string destination() const;
@@ -27,7 +27,7 @@ public:
     void begin(const RunSetting&) override;
     void step(const StepResult& result) override;
     // Writes what is left and renames the file to its name; throws RunError with fileError.
-    void finish(const RunEnd&) override;
+    void finish(const RunRecord&) override;
 
 private:
     void flush();

@@ -1,0 +1,33 @@
+// The monthly table as CSV: the header below and one line per month of the run's statistics;
+// a figure without a value is empty.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "PendingOutputFile.h"
+#include "ResultSink.h"
+
+namespace type274run {
+
+inline constexpr std::string_view monthlyHeader =
+    "year,month,heating_hours,cooling_hours,energy_drawn_from_loop,energy_rejected_to_loop,"
+    "mean_capacity_to_power_heating,mean_capacity_to_power_cooling,largest_part_load_ratio,"
+    "steps_part_load_ratio_above_1";
+
+std::string monthlyCsv(const RunStatistics& statistics);
+
+// Writes the table when the run has ended. The file is made (under a temporary name) when the
+// sink is, so that a path that cannot be written is refused before the run.
+class MonthlyCsvSink : public ResultSink {
+public:
+    explicit MonthlyCsvSink(const std::filesystem::path& destination);
+    void step(const StepResult&) override {}
+    void finish(const RunRecord& run) override;
+
+private:
+    PendingOutputFile file_;
+};
+
+}  // namespace type274run
