@@ -92,9 +92,11 @@ void feed(const ComputedRun& run, std::span<ResultSink* const> sinks) {
 
 // Writes the report of the run as type274-run does; returns its size in bytes.
 std::uint64_t writeReport(const ComputedRun& run, const std::filesystem::path& file) {
-    ReportSink report(file, std::filesystem::path("listing.txt"));
+    PendingOutputs products;
+    ReportSink report(products.open(file, "report"), std::filesystem::path("listing.txt"));
     const std::array<ResultSink*, 1> sinks{&report};
     feed(run, sinks);
+    products.commit();
     return report.bytesWritten();
 }
 
@@ -106,9 +108,11 @@ const ComputedRun& minuteRun() {
 void outputsCsvOfMinuteYear(benchmark::State& state) {
     const ComputedRun& run = minuteRun();
     for (auto _ : state) {
-        OutputsCsvSink outputs(std::filesystem::path("outputs.csv"));
+        PendingOutputs products;
+        OutputsCsvSink outputs(&products.open("outputs.csv", "output file"));
         const std::array<ResultSink*, 1> sinks{&outputs};
         feed(run, sinks);
+        products.commit();
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("outputs.csv"));
 }

@@ -53,19 +53,10 @@ std::filesystem::path libraryFile(const Options& options) {
 std::vector<RunFile> runFiles(const Options& options, bool outputsToStandardOutput) {
     std::vector<RunFile> files;
     if (options.input && *options.input != standardStreamName) files.push_back({"the series file", *options.input});
-    if (!outputsToStandardOutput) {
-        files.push_back({"the output file", options.output});
-        files.push_back({"the output's temporary file", PendingOutputFile::temporaryFor(options.output)});
-    }
+    if (!outputsToStandardOutput) files.push_back({"the output file", options.output});
     if (options.listing) files.push_back({"the listing file", *options.listing});
-    if (options.report) {
-        files.push_back({"the report file", *options.report});
-        files.push_back({"the report's temporary file", PendingOutputFile::temporaryFor(*options.report)});
-    }
-    if (options.monthly) {
-        files.push_back({"the monthly table file", *options.monthly});
-        files.push_back({"the monthly table's temporary file", PendingOutputFile::temporaryFor(*options.monthly)});
-    }
+    if (options.report) files.push_back({"the report file", *options.report});
+    if (options.monthly) files.push_back({"the monthly table file", *options.monthly});
     files.push_back({"the library's log file", libraryLogFile()});
     files.push_back({"the log's lock file", LogLock::file()});
     return files;
@@ -88,34 +79,37 @@ ExitStatus run(const Options& options) {
     const Series series = readInput(options.input);
     const ComponentLibrary library(libraryFile(options));
 
-    // The products of the run, each one sink, made before the run so that a file that cannot
-    // be written is refused before it.
-    std::vector<std::unique_ptr<ResultSink>> products;
-    auto outputs = std::make_unique<OutputsCsvSink>(
-        outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
-    Destinations destinations{outputs->destination(), "standard error", std::nullopt, std::nullopt};
-    products.push_back(std::move(outputs));
+    // The products of the run, each one sink, each file opened now so that one that cannot be
+    // written is refused before the run.
+    PendingOutputs products;
+    std::vector<std::unique_ptr<ResultSink>> sinks;
+    sinks.push_back(std::make_unique<OutputsCsvSink>(
+        outputsToStandardOutput ? nullptr : &products.open(options.output, "output file")));
+    Destinations destinations{outputsToStandardOutput ? std::string("standard output") : displayed(options.output),
+                              "standard error", std::nullopt, std::nullopt};
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
     if (options.monthly) {
-        products.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly));
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(products.open(*options.monthly, "monthly table")));
         destinations.monthly = displayed(*options.monthly);
     }
     if (options.report) {
         const auto listingFile =
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
-        products.push_back(std::make_unique<ReportSink>(*options.report, listingFile));
+        sinks.push_back(std::make_unique<ReportSink>(products.open(*options.report, "report"), listingFile));
         destinations.report = displayed(*options.report);
     }
 
     std::vector<ResultSink*> fed;
-    for (const auto& product : products) fed.push_back(product.get());
+    for (const auto& sink : sinks) fed.push_back(sink.get());
     const RunRecord record = simulate(library, options.deck, series, fed);
-    // The summary names where the products went, so it follows them.
+    // The summary names where the products went and follows them; the files are renamed into
+    // place only after it.
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
     writeSummary(outputsToStandardOutput ? userErrors() : stdout, record, destinations, taken.count());
+    products.commit();
     return record.status();
 }
 
@@ -136,6 +130,7 @@ ExitStatus printVersion(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace type274run;
+    connectMissingStandardStreams();
     prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);

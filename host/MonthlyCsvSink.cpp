@@ -32,12 +32,12 @@ std::string monthlyCsv(const RunStatistics& statistics) {
     return text;
 }
 
-MonthlyCsvSink::MonthlyCsvSink(const std::filesystem::path& destination) : file_(destination, "monthly table") {}
+MonthlyCsvSink::MonthlyCsvSink(PendingOutputFile& file) : file_(file) {}
 
 void MonthlyCsvSink::finish(const RunRecord& run) {
     const std::string text = monthlyCsv(run.statistics);
     file_.write(text.data(), text.size());
-    file_.commit();
+    file_.finish();
 }
 
 }  // namespace type274run

@@ -2,7 +2,6 @@
 // a figure without a value is empty.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -18,16 +17,15 @@ inline constexpr std::string_view monthlyHeader =
 
 std::string monthlyCsv(const RunStatistics& statistics);
 
-// Writes the table when the run has ended. The file is made (under a temporary name) when the
-// sink is, so that a path that cannot be written is refused before the run.
+// Writes the table to its file when the run has ended.
 class MonthlyCsvSink : public ResultSink {
 public:
-    explicit MonthlyCsvSink(const std::filesystem::path& destination);
+    explicit MonthlyCsvSink(PendingOutputFile& file);
     void step(const StepResult&) override {}
     void finish(const RunRecord& run) override;
 
 private:
-    PendingOutputFile file_;
+    PendingOutputFile& file_;
 };
 
 }  // namespace type274run

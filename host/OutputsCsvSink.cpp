@@ -36,11 +36,7 @@ std::string outputsHeader() {
     return header;
 }
 
-OutputsCsvSink::OutputsCsvSink(const std::optional<std::filesystem::path>& file) : buffer_(blockSize) {
-    if (file) file_.emplace(*file, "output file");
-}
-
-std::string OutputsCsvSink::destination() const { return file_ ? file_->destination().string() : "standard output"; }
+OutputsCsvSink::OutputsCsvSink(PendingOutputFile* file) : file_(file), buffer_(blockSize) {}
 
 void OutputsCsvSink::flush() {
     if (file_) {
@@ -76,7 +72,7 @@ void OutputsCsvSink::step(const StepResult& result) {
 void OutputsCsvSink::finish(const RunRecord&) {
     flush();
     if (file_) {
-        file_->commit();
+        file_->finish();
     } else if (std::fflush(stdout) != 0) {
         failOnStandardOutput();
     }

@@ -124,8 +124,8 @@ void appendMap(std::string& out, const PerformanceMap& map) {
 
 }  // namespace
 
-ReportSink::ReportSink(const std::filesystem::path& destination, std::optional<std::filesystem::path> listingFile)
-    : file_(destination, "report"), listingFile_(std::move(listingFile)) {}
+ReportSink::ReportSink(PendingOutputFile& file, std::optional<std::filesystem::path> listingFile)
+    : file_(file), listingFile_(std::move(listingFile)) {}
 
 void ReportSink::write(std::string_view text) {
     file_.write(buffer_.data(), used_);
@@ -166,7 +166,7 @@ void ReportSink::finish(const RunRecord& run) {
     write(reportPage.substr(afterSeries, reportAt - afterSeries));
     write(reportJson(run));
     write(reportPage.substr(reportAt + reportMarker.size()));
-    file_.commit();
+    file_.finish();
 }
 
 std::string ReportSink::reportJson(const RunRecord& record) const {

@@ -16,13 +16,11 @@
 
 namespace type274run {
 
-// The file is made (under a temporary name) when the sink is, so that a path that cannot be
-// written is refused before the run; the series is written to it as the steps come, and it
-// gets its name when the run has ended.
+// The series is written to the file as the steps come, the rest when the run has ended.
 class ReportSink : public ResultSink {
 public:
     // The listing is shown from its file; none: it went to standard error.
-    ReportSink(const std::filesystem::path& destination, std::optional<std::filesystem::path> listingFile);
+    ReportSink(PendingOutputFile& file, std::optional<std::filesystem::path> listingFile);
     bool needsPerformanceMap() const override { return true; }
     void begin(const RunSetting& setting) override;
     void step(const StepResult& result) override;
@@ -36,7 +34,7 @@ private:
     // Writes what the buffer holds, then the text.
     void write(std::string_view text = {});
 
-    PendingOutputFile file_;
+    PendingOutputFile& file_;
     std::optional<std::filesystem::path> listingFile_;
     std::vector<char> buffer_;  // the series' numbers not written yet
     std::size_t used_ = 0;
