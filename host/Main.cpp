@@ -169,8 +169,7 @@ int main(int argc, char** argv) {
         return error.status();
     } catch (const zodira::SimulationAborted&) {
         // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fprintf(userErrors(), "%s: the library ended the simulation after a Stop message (see the listing and log)\n",
-                     toolName.data());
+        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), stoppedByLibrary);
         return simulationEnded;
     } catch (const std::exception& error) {
         std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());
