@@ -15,50 +15,9 @@
     column[name] = values;
   });
 
-  const colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf"];
-  const chartHeight = 240;
-  const valueAxisSize = 80;
+  const { colours, valueAxisSize, element, readable, tableRow, definitionList } = type274Page;
   const charts = {};
-
-  function element(tag, text, className) {
-    const made = document.createElement(tag);
-    if (text !== undefined && text !== null) made.textContent = text;
-    if (className) made.className = className;
-    return made;
-  }
-
-  function readable(value, digits = 6) {
-    if (value === null || value === undefined) return "none";
-    return String(Number(value.toPrecision(digits)));
-  }
-
-  function tableRow(table, cells, header = false) {
-    const row = element("tr");
-    cells.forEach((cell, index) => {
-      const cellElement = element(header ? "th" : "td");
-      if (cell !== null && typeof cell === "object") {
-        cellElement.textContent = cell.text;
-        if (cell.value !== undefined) cellElement.dataset.value = cell.value === null ? "" : String(cell.value);
-      } else {
-        cellElement.textContent = cell;
-      }
-      if (index === 0 || typeof cell === "string") cellElement.classList.add("text");
-      row.appendChild(cellElement);
-    });
-    table.appendChild(row);
-    return row;
-  }
-
-  function definitionList(list, entries) {
-    for (const [term, description] of entries) {
-      list.appendChild(element("dt", term));
-      list.appendChild(element("dd", description));
-    }
-  }
-
-  function chartWidth(container) {
-    return Math.max(320, container.clientWidth || document.body.clientWidth - 40);
-  }
+  const addChart = (...chartArguments) => type274Page.addChart(charts, ...chartArguments);
 
   // Wheel zooms the x range around the pointer, each notch to this share of it; Shift and drag
   // pans it.
@@ -117,16 +76,6 @@
         },
       },
     };
-  }
-
-  function addChart(container, name, title, options, data) {
-    const box = element("div", null, "chart");
-    box.dataset.chart = name;
-    box.appendChild(element("div", title, "chart-title"));
-    container.appendChild(box);
-    const chart = new uPlot(Object.assign({ width: chartWidth(container), height: chartHeight }, options), data, box);
-    charts[name] = chart;
-    return chart;
   }
 
   function runSection() {
@@ -347,11 +296,7 @@
   messagesSection();
   meaningSection();
 
-  window.addEventListener("resize", () => {
-    for (const chart of Object.values(charts)) {
-      chart.setSize({ width: chartWidth(chart.root.parentNode.parentNode), height: chartHeight });
-    }
-  });
+  type274Page.resizeWithWindow(charts);
   // For whoever inspects the page: every chart by name.
   window.type274Report = { charts, report };
 })();

@@ -7,39 +7,12 @@
 //
 // Usage: node ReportInBrowser.mjs --tool PATH/type274-run [--chromium PATH] [--screenshot FILE]
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
+import { Checks, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
 import { outputColumns, readCsv, removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
 
-function option(name) {
-  const index = process.argv.indexOf(name);
-  return index > 0 ? process.argv[index + 1] : undefined;
-}
-
-function findChromium() {
-  const given = option("--chromium") || process.env.CHROMIUM;
-  if (given) return given;
-  for (const directory of (process.env.PATH || "").split(path.delimiter)) {
-    for (const name of ["chromium", "chromium-browser"]) {
-      const candidate = path.join(directory, name);
-      if (fs.existsSync(candidate)) return candidate;
-    }
-  }
-  throw new Error("chromium is not on PATH; give it with --chromium PATH or CHROMIUM");
-}
-
-let passed = 0;
-let failed = 0;
-function check(what, condition, detail = "") {
-  if (condition) {
-    ++passed;
-  } else {
-    ++failed;
-    console.log(`FAILED: ${what}${detail ? `: ${detail}` : ""}`);
-  }
-}
+const checks = new Checks();
+const check = (...checkArguments) => checks.check(...checkArguments);
 
 // The monthly table as the rule says: hours from time 0, months of a 365-day year, a step in
 // the month of the middle of its time; steps before start + step / 2 and values that are not
@@ -104,46 +77,13 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths, buil
       const bytes = fs.statSync(path.join(directory, "report.html")).size;
       check(`${name}: the report is under ${largestBytes} bytes`, bytes < largestBytes, String(bytes));
     }
-    const page = await browser.newPage();
-    const problems = [];
-    page.on("console", (message) => { if (message.type() === "error") problems.push(message.text()); });
-    page.on("pageerror", (error) => problems.push(String(error)));
-    page.on("requestfailed", (request) => problems.push(`request failed: ${request.url()}`));
-    page.on("request", (request) => {
-      if (!request.url().startsWith("file:")) problems.push(`network request: ${request.url()}`);
-    });
-    await page.setViewport({ width: 1200, height: 900 });
-    await page.goto(pathToFileURL(path.join(directory, "report.html")).href, { waitUntil: "load" });
-    const built = await page.waitForFunction(() => window.type274Report !== undefined, { timeout: 20000 })
-      .then(() => true, () => false);
+    const { page, built, problems } = await openPage(browser, path.join(directory, "report.html"), "type274Report");
     check(`${name}: the page loads and builds the report with no console error`, built && problems.length === 0,
           problems.join("\n"));
     if (!built) return { page, seriesRange: [] };
 
     // Every chart is there, and each of its series with a value shows its colour on the canvas.
-    const charts = await page.evaluate(() => {
-      const near = (a, b) => Math.abs(a - b) <= 24;
-      return [...document.querySelectorAll(".chart")].map((box) => {
-        const name = box.dataset.chart;
-        const chart = window.type274Report.charts[name];
-        const canvas = box.querySelector("canvas");
-        if (!canvas || !chart) return { name, canvas: Boolean(canvas), missing: ["the chart"] };
-        const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-        const missing = [];
-        chart.series.forEach((series, index) => {
-          if (index === 0 || !chart.data[index].some((value) => value !== null)) return;
-          const colour = series._stroke || series.stroke;
-          const hex = typeof colour === "function" ? colour(chart, index) : colour;
-          const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
-          let found = false;
-          for (let at = 0; at < pixels.length && !found; at += 4) {
-            found = pixels[at + 3] > 60 && near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b);
-          }
-          if (!found) missing.push(series.label);
-        });
-        return { name, canvas: true, missing };
-      });
-    });
+    const charts = await drawnCharts(page, "type274Report");
     const expectedCharts = ["load", "temperatures", "part_load_ratio", "power", "capacity_to_power",
                             "map_heating_capacity_power", "map_heating_capacity_to_power",
                             "map_cooling_capacity_power", "map_cooling_capacity_to_power", "monthly_energy"];
@@ -239,15 +179,7 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths, buil
 
 const tool = option("--tool");
 if (!tool) throw new Error("usage: node ReportInBrowser.mjs --tool PATH/type274-run [--screenshot FILE]");
-const profile = fs.mkdtempSync(path.join(os.tmpdir(), "type274-chromium-"));
-const browser = await puppeteer.launch({
-  executablePath: findChromium(),
-  ignoreDefaultArgs: true,
-  args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
-         "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`,
-         ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
-});
-try {
+await withBrowser(async (browser) => {
   const twoMegabytes = 2 * 1024 * 1024;
   const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
   const yearPage = year.page;
@@ -277,9 +209,5 @@ try {
   await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
                     year.seriesRange);
   removeScratch(path.dirname(path.dirname(small)));
-} finally {
-  await browser.close();
-  fs.rmSync(profile, { recursive: true, force: true });
-}
-console.log(`${passed} passed, ${failed} failed`);
-process.exit(failed === 0 ? 0 : 1);
+});
+checks.finish();
