@@ -21,6 +21,7 @@
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
+#include "Study.h"
 #include "SummarySink.h"
 #include "UnitSession.h"
 
@@ -154,6 +155,7 @@ int main(int argc, char** argv) {
     prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments.front() == "study") return runStudy(std::span(arguments).subspan(1));
         const Options options = parseOptions(arguments);
         if (options.help) {
             const std::string help = helpText();

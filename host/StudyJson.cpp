@@ -15,9 +15,10 @@ public:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
     std::optional<JsonValue> document() {
-        auto value = parse(0);
+        JsonValue value;
+        const bool read = parse(value, 0);
         skipBlanks();
-        if (!value || at_ != text_.size()) return std::nullopt;
+        if (!read || at_ != text_.size()) return std::nullopt;
         return value;
     }
 
@@ -41,55 +42,67 @@ private:
         return true;
     }
 
-    std::optional<JsonValue> parse(int depth) {
-        if (depth > deepestNesting) return std::nullopt;
+    bool parse(JsonValue& into, int depth) {
+        if (depth > deepestNesting) return false;
         skipBlanks();
-        if (at_ == text_.size()) return std::nullopt;
+        if (at_ == text_.size()) return false;
         const char c = text_[at_];
-        if (c == '{') return object(depth);
-        if (c == '[') return array(depth);
+        if (c == '{') return object(into, depth);
+        if (c == '[') return array(into, depth);
         if (c == '"') {
-            auto text = string();
-            if (!text) return std::nullopt;
-            return JsonValue(std::move(*text));
+            std::string text;
+            if (!string(text)) return false;
+            into = JsonValue(std::move(text));
+            return true;
         }
-        if (takeWord("null")) return JsonValue();
-        if (takeWord("true")) return JsonValue(true);
-        if (takeWord("false")) return JsonValue(false);
+        if (takeWord("null")) {
+            into = JsonValue();
+            return true;
+        }
+        for (const bool truth : {true, false}) {
+            if (takeWord(truth ? "true" : "false")) {
+                into = JsonValue(truth);
+                return true;
+            }
+        }
         double value = 0.0;
         const auto [end, error] = std::from_chars(text_.data() + at_, text_.data() + text_.size(), value);
-        if (error != std::errc{}) return std::nullopt;
+        if (error != std::errc{}) return false;
         at_ = static_cast<std::size_t>(end - text_.data());
-        return JsonValue(value);
+        into = JsonValue(value);
+        return true;
     }
 
-    std::optional<JsonValue> object(int depth) {
+    bool object(JsonValue& into, int depth) {
         ++at_;
         JsonValue::Object members;
-        if (take('}')) return JsonValue(std::move(members));
-        do {
-            skipBlanks();
-            auto name = string();
-            if (!name || !take(':')) return std::nullopt;
-            auto value = parse(depth + 1);
-            if (!value) return std::nullopt;
-            members.insert_or_assign(std::move(*name), std::move(*value));
-        } while (take(','));
-        if (!take('}')) return std::nullopt;
-        return JsonValue(std::move(members));
+        if (!take('}')) {
+            do {
+                skipBlanks();
+                std::string name;
+                if (!string(name) || !take(':')) return false;
+                JsonValue value;
+                if (!parse(value, depth + 1)) return false;
+                members.insert_or_assign(std::move(name), std::move(value));
+            } while (take(','));
+            if (!take('}')) return false;
+        }
+        into = JsonValue(std::move(members));
+        return true;
     }
 
-    std::optional<JsonValue> array(int depth) {
+    bool array(JsonValue& into, int depth) {
         ++at_;
         JsonValue::Array items;
-        if (take(']')) return JsonValue(std::move(items));
-        do {
-            auto value = parse(depth + 1);
-            if (!value) return std::nullopt;
-            items.push_back(std::move(*value));
-        } while (take(','));
-        if (!take(']')) return std::nullopt;
-        return JsonValue(std::move(items));
+        if (!take(']')) {
+            do {
+                items.emplace_back();
+                if (!parse(items.back(), depth + 1)) return false;
+            } while (take(','));
+            if (!take(']')) return false;
+        }
+        into = JsonValue(std::move(items));
+        return true;
     }
 
     static void appendUtf8(std::string& out, std::uint32_t code) {
@@ -120,18 +133,17 @@ private:
         return code;
     }
 
-    std::optional<std::string> string() {
-        if (at_ == text_.size() || text_[at_] != '"') return std::nullopt;
+    bool string(std::string& out) {
+        if (at_ == text_.size() || text_[at_] != '"') return false;
         ++at_;
-        std::string out;
         while (at_ < text_.size()) {
             const char c = text_[at_++];
-            if (c == '"') return out;
+            if (c == '"') return true;
             if (c != '\\') {
                 out += c;
                 continue;
             }
-            if (at_ == text_.size()) return std::nullopt;
+            if (at_ == text_.size()) return false;
             const char escape = text_[at_++];
             switch (escape) {
                 case '"': case '\\': case '/': out += escape; break;
@@ -142,12 +154,12 @@ private:
                 case 't': out += '\t'; break;
                 case 'u': {
                     auto code = hexQuad();
-                    if (!code) return std::nullopt;
+                    if (!code) return false;
                     // A surrogate pair stands for one code point beyond the first plane.
                     constexpr std::uint32_t highSurrogate = 0xD800, lowSurrogate = 0xDC00, surrogateEnd = 0xE000;
                     if (*code >= highSurrogate && *code < lowSurrogate && takeWord("\\u")) {
                         const auto low = hexQuad();
-                        if (!low || *low < lowSurrogate || *low >= surrogateEnd) return std::nullopt;
+                        if (!low || *low < lowSurrogate || *low >= surrogateEnd) return false;
                         constexpr int surrogateBits = 10;
                         constexpr std::uint32_t firstBeyondPlane = 0x10000;
                         *code = firstBeyondPlane + ((*code - highSurrogate) << surrogateBits) + (*low - lowSurrogate);
@@ -155,10 +167,10 @@ private:
                     appendUtf8(out, *code);
                     break;
                 }
-                default: return std::nullopt;
+                default: return false;
             }
         }
-        return std::nullopt;
+        return false;
     }
 
     std::string_view text_;

@@ -5,6 +5,7 @@
 
 #include "JsonText.h"
 #include "NumberText.h"
+#include "PendingOutputFile.h"
 
 namespace type274run {
 
@@ -103,6 +104,13 @@ std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outc
     }
     out += "]}\n";
     return out;
+}
+
+void writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition, const CaseOutcome& outcome) {
+    PendingOutputFile file(folder / caseSummaryName, "case summary");
+    const std::string text = caseSummaryJson(definition, outcome);
+    file.write(text.data(), text.size());
+    file.commit();
 }
 
 std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder) {

@@ -43,6 +43,9 @@ struct CaseOutcome {
 };
 
 std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outcome);
+// Writes the case's summary.json in one step: under a temporary name, then renamed. Throws
+// RunError with fileError.
+void writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition, const CaseOutcome& outcome);
 
 // A case's folder as read back: its definition, its status and its summary.
 struct CaseRecord {

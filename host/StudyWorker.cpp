@@ -10,7 +10,6 @@
 #include "HostPlatform.h"
 #include "NumberText.h"
 #include "OutputsSink.h"
-#include "PendingOutputFile.h"
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
@@ -116,13 +115,6 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
     return outcome;
 }
 
-void writeSummary(const fs::path& folder, const StudyCase& definition, const CaseOutcome& outcome) {
-    PendingOutputFile file(folder / caseSummaryName, "case summary");
-    const std::string text = caseSummaryJson(definition, outcome);
-    file.write(text.data(), text.size());
-    file.commit();
-}
-
 }  // namespace
 
 std::string caseRequestText(const CaseRequest& request) {
@@ -208,7 +200,7 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
         const CaseOutcome outcome = runCase(*request, settings);
         releaseCaseListing();
         fs::current_path(startingDirectory);
-        writeSummary(request->folder, request->definition, outcome);
+        writeCaseSummary(request->folder, request->definition, outcome);
         if (std::fprintf(stdout, "%s\n", caseDoneReply.data()) < 0 || std::fflush(stdout) != 0) {
             throw RunError(fileError, "cannot reply to the study: " + std::string(std::strerror(errno)));
         }
