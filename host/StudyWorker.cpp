@@ -83,11 +83,14 @@ CaseFigure countFigure(std::string_view name, std::int64_t value) { return {std:
 // Runs the case in its folder, which is the working directory; what became of it.
 CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) {
     CaseOutcome outcome;
+    // The library's abort is an exception of the library's: the library stays loaded until
+    // the exception is gone.
+    std::optional<ComponentLibrary> library;
     try {
         connectStandardErrorTo(request.folder / caseListingName);
         const LogLock lock;
         const Series series = readCaseSeries(request.definition);
-        const ComponentLibrary library(settings.library);
+        library.emplace(settings.library);
         std::vector<std::unique_ptr<ResultSink>> sinks;
         if (settings.keepOutputs) sinks.push_back(std::make_unique<OutputsSink>(request.folder / caseOutputsName));
         auto ending = std::make_unique<RunEndSink>();
@@ -95,7 +98,7 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
         sinks.push_back(std::move(ending));
         std::vector<ResultSink*> fed;
         for (const auto& sink : sinks) fed.push_back(sink.get());
-        const ExitStatus status = simulate(library, request.definition.deck, series, fed);
+        const ExitStatus status = simulate(*library, request.definition.deck, series, fed);
         const RunEnd& end = ended.end();
         if (end.notices) outcome.figures.push_back(countFigure("notices", *end.notices));
         outcome.figures.push_back(countFigure("warnings", end.warnings));
