@@ -10,6 +10,7 @@
 #include "HostPlatform.h"
 #include "NumberText.h"
 #include "OutputsSink.h"
+#include "PendingOutputFile.h"
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
@@ -91,14 +92,18 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
         const LogLock lock;
         const Series series = readCaseSeries(request.definition);
         library.emplace(settings.library);
+        PendingOutputs products;
         std::vector<std::unique_ptr<ResultSink>> sinks;
-        if (settings.keepOutputs) sinks.push_back(std::make_unique<OutputsSink>(request.folder / caseOutputsName));
+        if (settings.keepOutputs) {
+            sinks.push_back(std::make_unique<OutputsSink>(&products.open(request.folder / caseOutputsName, "output file")));
+        }
         auto ending = std::make_unique<RunEndSink>();
         const RunEndSink& ended = *ending;
         sinks.push_back(std::move(ending));
         std::vector<ResultSink*> fed;
         for (const auto& sink : sinks) fed.push_back(sink.get());
         const ExitStatus status = simulate(*library, request.definition.deck, series, fed);
+        products.commit();
         const RunEnd& end = ended.end();
         if (end.notices) outcome.figures.push_back(countFigure("notices", *end.notices));
         outcome.figures.push_back(countFigure("warnings", end.warnings));
