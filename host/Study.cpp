@@ -168,7 +168,7 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
                 const StudyCase& studyCase = cases[*crashed];
                 const fs::path folder = caseFolder(out, studyCase);
                 keepOnlyListingAndLog(folder);
-                writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}});
+                writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
                 running[event.worker].reset();
                 ++finished;
             }

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ResultSink.h"
+#include "RunSetting.h"
 
 namespace type274run {
 

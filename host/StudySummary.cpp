@@ -102,6 +102,17 @@ std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outc
         }
         out += '}';
     }
+    out += ']';
+    appendMember(out, "summary");
+    out += '[';
+    for (std::size_t index = 0; index < outcome.summary.size(); ++index) {
+        if (index > 0) out += ',';
+        out += '[';
+        appendJsonString(out, outcome.summary[index].first);
+        out += ',';
+        appendJsonString(out, outcome.summary[index].second);
+        out += ']';
+    }
     out += "]}\n";
     return out;
 }

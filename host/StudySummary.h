@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "FigureLines.h"
 #include "StudyCases.h"
 #include "StudyJson.h"
 
@@ -40,6 +41,7 @@ struct CaseOutcome {
     std::string reason;
     std::vector<CaseFigure> figures;
     std::vector<CaseFinding> findings;
+    FigureLines summary;  // the figures as the single run's summary shows them
 };
 
 std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outcome);

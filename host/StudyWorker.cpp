@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "ComponentLibrary.h"
-#include "Findings.h"
 #include "HostPlatform.h"
 #include "NumberText.h"
-#include "OutputsSink.h"
+#include "JsonText.h"
+#include "OutputsCsvSink.h"
+#include "ReportSink.h"
+#include "Summary.h"
 #include "PendingOutputFile.h"
 #include "RunFiles.h"
 #include "Series.h"
@@ -39,6 +42,7 @@ enum RequestField : std::size_t {
 };
 
 constexpr char fieldEnd = '\0';
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 [[noreturn]] void malformedRequest(const std::string& what) {
     throw RunError(internalError, "the study sent a worker a malformed case: " + what);
@@ -68,59 +72,88 @@ Series readCaseSeries(const StudyCase& definition) {
     return readSeries(file, name);
 }
 
-// The library's counts at the run's end, as the log's closing summary gives them.
-class RunEndSink : public ResultSink {
-public:
-    void step(const StepResult&) override {}
-    void finish(const RunEnd& end) override { end_ = end; }
-    const RunEnd& end() const { return end_; }
+CaseFigure countFigure(std::string_view name, std::uint64_t value) { return {std::string(name), std::to_string(value)}; }
 
-private:
-    RunEnd end_;
-};
+CaseFigure numberFigure(std::string_view name, double value) {
+    CaseFigure figure{std::string(name), {}};
+    appendJsonNumber(figure.number, value);
+    return figure;
+}
 
-CaseFigure countFigure(std::string_view name, std::int64_t value) { return {std::string(name), std::to_string(value)}; }
+// The run's own figures, named as the study's table names them; each is computed once, by
+// the run's statistics or the library.
+CaseOutcome outcomeOf(const RunRecord& run) {
+    const RunStatistics& statistics = run.statistics;
+    const PeriodFigures& totals = statistics.totals();
+    CaseOutcome outcome;
+    outcome.figures = {
+        countFigure("steps", statistics.steps()),
+        countFigure("steps_before_start", statistics.stepsBeforeStart()),
+        numberFigure("first_time", statistics.steps() > 0 ? statistics.firstTime() : notANumber),
+        numberFigure("last_time", statistics.steps() > 0 ? statistics.lastTime() : notANumber),
+        numberFigure("min_leaving_temperature", totals.lowestLeavingTemperature),
+        numberFigure("max_leaving_temperature", totals.highestLeavingTemperature),
+        numberFigure("min_entering_temperature", statistics.enteringTemperatures().lowest),
+        numberFigure("max_entering_temperature", statistics.enteringTemperatures().highest),
+        countFigure("heating_steps", totals.heatingSteps),
+        countFigure("cooling_steps", totals.coolingSteps),
+        numberFigure("heating_hours", totals.heatingHours),
+        numberFigure("cooling_hours", totals.coolingHours),
+        numberFigure("energy_drawn", totals.energyDrawnFromLoop),
+        numberFigure("energy_rejected", totals.energyRejectedToLoop),
+        numberFigure("mean_capacity_to_power_heating", totals.meanHeatingCapacityToPower()),
+        numberFigure("mean_capacity_to_power_cooling", totals.meanCoolingCapacityToPower()),
+        numberFigure("min_part_load_ratio", totals.lowestPartLoadRatio),
+        numberFigure("max_part_load_ratio", totals.highestPartLoadRatio),
+        countFigure("part_load_above_1_steps", totals.stepsAboveFullLoad),
+    };
+    if (run.end.notices) outcome.figures.push_back(countFigure("notices", static_cast<std::uint64_t>(*run.end.notices)));
+    outcome.figures.push_back(countFigure("warnings", static_cast<std::uint64_t>(run.end.warnings)));
+    outcome.figures.push_back(countFigure("errors", static_cast<std::uint64_t>(run.end.errors)));
+    for (const Finding& finding : statistics.findings()) {
+        outcome.findings.push_back(
+            {std::string(finding.label), finding.steps, finding.steps > 0 ? std::optional(finding.firstTime) : std::nullopt});
+    }
+    outcome.summary = summaryFigures(run);
+    outcome.ok = run.status() == completed;
+    if (!outcome.ok) {
+        outcome.reason = "the library counted " + std::to_string(run.end.errors) +
+                         (run.end.errors == 1 ? " error" : " errors") + " (see the listing and log)";
+    }
+    return outcome;
+}
 
 // Runs the case in its folder, which is the working directory; what became of it.
 CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) {
-    CaseOutcome outcome;
     // The library's abort is an exception of the library's: the library stays loaded until
     // the exception is gone.
     std::optional<ComponentLibrary> library;
     try {
-        connectStandardErrorTo(request.folder / caseListingName);
+        const fs::path listing = request.folder / caseListingName;
+        connectStandardErrorTo(listing);
         const LogLock lock;
         const Series series = readCaseSeries(request.definition);
         library.emplace(settings.library);
         PendingOutputs products;
         std::vector<std::unique_ptr<ResultSink>> sinks;
         if (settings.keepOutputs) {
-            sinks.push_back(std::make_unique<OutputsSink>(&products.open(request.folder / caseOutputsName, "output file")));
+            sinks.push_back(std::make_unique<OutputsCsvSink>(&products.open(request.folder / caseOutputsName, "output file")));
         }
-        auto ending = std::make_unique<RunEndSink>();
-        const RunEndSink& ended = *ending;
-        sinks.push_back(std::move(ending));
+        if (settings.caseReports) {
+            sinks.push_back(std::make_unique<ReportSink>(products.open(request.folder / caseReportName, "report"), listing));
+        }
         std::vector<ResultSink*> fed;
         for (const auto& sink : sinks) fed.push_back(sink.get());
-        const ExitStatus status = simulate(*library, request.definition.deck, series, fed);
+        const RunRecord record = simulate(*library, request.definition.deck, series, fed);
         products.commit();
-        const RunEnd& end = ended.end();
-        if (end.notices) outcome.figures.push_back(countFigure("notices", *end.notices));
-        outcome.figures.push_back(countFigure("warnings", end.warnings));
-        outcome.figures.push_back(countFigure("errors", end.errors));
-        outcome.ok = status == completed;
-        if (!outcome.ok) {
-            outcome.reason = "the library counted " + std::to_string(end.errors) +
-                             (end.errors == 1 ? " error" : " errors") + " (see the listing and log)";
-        }
+        return outcomeOf(record);
     } catch (const RunError& error) {
-        outcome.reason = error.what();
+        return CaseOutcome{false, error.what(), {}, {}, {}};
     } catch (const zodira::SimulationAborted&) {
-        outcome.reason = stoppedByLibrary;
+        return CaseOutcome{false, stoppedByLibrary, {}, {}, {}};
     } catch (const std::exception& error) {
-        outcome.reason = std::string("internal error: ") + error.what();
+        return CaseOutcome{false, std::string("internal error: ") + error.what(), {}, {}, {}};
     }
-    return outcome;
 }
 
 }  // namespace

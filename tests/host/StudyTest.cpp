@@ -1,6 +1,7 @@
 // type274-run study end to end: the cases, the case folders, the study's table, resuming,
 // shards and merging, on the built library.
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -17,7 +18,51 @@ constexpr char studyColumns[] =
     "mean_capacity_to_power_heating,mean_capacity_to_power_cooling,max_part_load_ratio,part_load_above_1_steps,"
     "notices,warnings,errors";
 
-TEST_F(Study, ACaseGivesBitForBitTheOutputsListingAndLogOfASingleRun) {
+// The label and value pairs of a summary.json's "summary", the single run's figures.
+std::vector<std::pair<std::string, std::string>> summaryLines(const std::string& json) {
+    std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t at = json.find("\"summary\":[");
+    if (at == std::string::npos) return lines;
+    at += std::string_view("\"summary\":[").size();
+    // A JSON string at `at`, which moves past it; only the escapes the tool writes.
+    const auto text = [&]() {
+        std::string value;
+        for (++at; at < json.size() && json[at] != '"'; ++at) {
+            if (json[at] != '\\') {
+                value += json[at];
+                continue;
+            }
+            const char escape = json[++at];
+            if (escape == 'n') {
+                value += '\n';
+            } else if (escape == 'u') {
+                value += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+                at += 4;
+            } else {
+                value += escape;
+            }
+        }
+        ++at;
+        return value;
+    };
+    while (at < json.size() && json[at] == '[') {
+        ++at;
+        std::string label = text();
+        ++at;  // the comma
+        std::string value = text();
+        lines.emplace_back(std::move(label), std::move(value));
+        at += json[at + 1] == ',' ? 2 : 1;  // "]," or "]"
+    }
+    return lines;
+}
+
+double number(const std::string& text) {
+    double value = std::nan("");
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+TEST_F(Study, ACaseGivesBitForBitTheOutputsListingLogAndFiguresOfASingleRun) {
     writeFile("series/house.csv", "time,load,entering_temperature\n1,3000,10\n2,-3000,25\n3,0,-140.36567639044975\n");
     writeFile("cases.csv",
               "name,input,flow_rate,specific_heat,inputs\n"
@@ -26,17 +71,21 @@ TEST_F(Study, ACaseGivesBitForBitTheOutputsListingAndLogOfASingleRun) {
               "three-inputs,series/house.csv,,,3\n");
     const ToolResult study = runTool({"study", "cases.csv", "--out", "out", "--keep-outputs", "--jobs", "2"});
     ASSERT_EQ(study.exitCode, 8) << study.err;  // the checker counts an error for three inputs
+    const std::vector<CsvRow> rows = studyRows(work() / "out" / "study.csv");
+    ASSERT_EQ(rows.size(), 3u);
 
     struct SingleRun {
         std::string name;
         std::vector<std::string> options;
     };
+    const std::string house = (work() / "series" / "house.csv").string();
     const std::vector<SingleRun> singles{
         {"year", {"--flow-rate", "800"}},
-        {"house", {"--input", "../series/house.csv", "--flow-rate", "1200", "--specific-heat", "3.9"}},
-        {"three-inputs", {"--input", "../series/house.csv", "--inputs", "3"}},
+        {"house", {"--input", house, "--flow-rate", "1200", "--specific-heat", "3.9"}},
+        {"three-inputs", {"--input", house, "--inputs", "3"}},
     };
-    for (const SingleRun& single : singles) {
+    for (std::size_t index = 0; index < singles.size(); ++index) {
+        const SingleRun& single = singles[index];
         const fs::path alone = "single-" + single.name;
         fs::create_directories(work() / alone);
         std::vector<std::string> arguments{"--workdir", alone.string(), "--output", "outputs.csv", "--listing", "listing"};
@@ -47,12 +96,32 @@ TEST_F(Study, ACaseGivesBitForBitTheOutputsListingAndLogOfASingleRun) {
         for (const char* file : {"outputs.csv", "listing", "log"}) {
             EXPECT_EQ(bytesOf(folder / file), bytesOf(work() / alone / file)) << single.name << ": " << file;
         }
+        // Every figure of the single run's summary, as it shows it.
+        const std::map<std::string, std::string> shown = summaryOf(run.out);
+        const auto lines = summaryLines(bytesOf(folder / "summary.json"));
+        ASSERT_GT(lines.size(), 15u) << single.name;
+        for (const auto& [label, value] : lines) {
+            if (!label.empty()) EXPECT_EQ(value, shown.at(label)) << single.name << ": " << label;
+        }
+        // The table's extremes are the outputs' own numbers, read back to the same doubles.
+        const std::vector<std::string> outputs = fileLines(alone / "outputs.csv");
+        double lowestLeaving = INFINITY;
+        double highestEntering = -INFINITY;
+        for (std::size_t line = 1; line < outputs.size(); ++line) {
+            const std::vector<std::string> fields = csvFields(outputs[line]);
+            const double leaving = number(fields[4]);
+            if (number(fields[0]) >= 0.5 && std::isfinite(leaving)) lowestLeaving = std::min(lowestLeaving, leaving);
+            highestEntering = std::max(highestEntering, number(fields[2]));
+        }
+        const CsvRow& row = rows[index];
+        EXPECT_EQ(number(row.at("min_leaving_temperature")), lowestLeaving) << single.name;
+        EXPECT_EQ(number(row.at("max_entering_temperature")), highestEntering) << single.name;
+        EXPECT_EQ(row.at("steps"), std::to_string(outputs.size() - 1)) << single.name;
+        EXPECT_EQ(row.at("heating_steps") + " (load >= 0)", shown.at("Heating steps")) << single.name;
+        EXPECT_EQ(row.at("errors"), shown.at("Errors")) << single.name;
     }
-    const std::vector<CsvRow> rows = studyRows(work() / "out" / "study.csv");
-    ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2].at("status"), "failed");
     EXPECT_EQ(rows[2].at("reason"), "the library counted 1 error (see the listing and log)");
-    EXPECT_EQ(rows[2].at("errors"), "1");
 }
 
 TEST_F(Study, TheTableHasTheColumnsAndOneRowPerCaseInTheCasesOrder) {
