@@ -6,6 +6,7 @@
 # Each program runs in PROCESSES processes of REPETITIONS repetitions each, so that the medians
 # also take in where the system places each process's stack, libraries and core.
 # Usage: bench/measure.sh [--write] [REPETITIONS (5)] [PROCESSES (5)] [MIN_TIME in s (0.1)]
+# TYPE274_JOBS sets the number of parallel jobs of the builds (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 write=false
@@ -19,7 +20,7 @@ min_time=${3:-0.1}
 native=build/bench
 windows=build/bench-windows
 results="$native/bench-results"
-jobs=${BENCH_JOBS:-2}
+jobs="${TYPE274_JOBS:-$(nproc)}"
 
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF >/dev/null
 cmake --build "$native" -j "$jobs" >/dev/null

@@ -14,10 +14,11 @@ function(type274_add_objects name)
   endif()
 endfunction()
 
-# type274_side_sources(VAR): the C++ sources of the current folder for this platform; a source
-# named ...Posix.cpp or ...Windows.cpp belongs to that side only.
+# type274_side_sources(VAR SOURCES...): of the sources listed, those of this platform; a source
+# named ...Posix.cpp or ...Windows.cpp belongs to that side only. Every folder lists its sources
+# by name, so that a file that is not listed is not built.
 function(type274_side_sources variable)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(sources ${ARGN})
   if(WIN32)
     list(FILTER sources EXCLUDE REGEX "Posix\\.cpp$")
   else()

@@ -4,7 +4,6 @@
 #include <array>
 #include <charconv>
 
-#include "FixedText.h"
 #include "RawFile.h"
 
 namespace zodira::platform {
@@ -16,6 +15,8 @@ constexpr std::size_t readBufferSize = 4096;
 constexpr std::size_t maxConnections = 16;
 constexpr std::int32_t standardErrorUnit = 0;
 constexpr std::int32_t standardOutputUnit = 6;
+// What fills a read field behind a shorter line, as the callers' fixed-length texts are padded.
+constexpr char fieldPadding = ' ';
 
 // Where records are written, and how much of a line ending a torn record still owes it.
 struct WriteTarget {
@@ -190,7 +191,7 @@ void readLine(std::int32_t unit, std::span<char> field) {
         connection->next = static_cast<std::size_t>(newline - buffer) + (lineEnded ? 1 : 0);
     }
     if (length > 0 && field[length - 1] == '\r') --length;
-    fillText(field.subspan(length), {});
+    std::fill(field.begin() + static_cast<std::ptrdiff_t>(length), field.end(), fieldPadding);
 }
 
 void writeRecords(std::int32_t unit, std::string_view records) {

@@ -4,9 +4,10 @@
 #   Type274-fmi3.fmu  FMI 3.0, binaries/x86_64-linux and binaries/x86-windows
 # Both hold model exchange and co-simulation. The native build (build/native) writes the model
 # descriptions and the Linux binaries, the Windows build (build/windows) the Windows binaries.
+# TYPE274_JOBS sets the number of parallel jobs (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=${JOBS:-2}
+jobs="${TYPE274_JOBS:-$(nproc)}"
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
 

@@ -1,6 +1,8 @@
-# Makes the report's page from its template, its script and style, and the chart library's
-# script, style and licence, and writes it as the bytes of a C++ source.
-# Usage: cmake -DTEMPLATE= -DPAGE_SCRIPT= -DPAGE_STYLE= -DCHART_DIR= -DOUTPUT= -P EmbedReportPage.cmake
+# Makes one of the tool's pages from its template, its scripts and styles, and the chart
+# library's script, style and licence, and writes it as the bytes of a C++ source that defines
+# the page's text as VARIABLE, declared in HEADER. Scripts and styles are lists joined by "|".
+# Usage: cmake -DTEMPLATE= -DPAGE_SCRIPTS= -DPAGE_STYLES= -DCHART_DIR= -DHEADER= -DVARIABLE= -DOUTPUT=
+#              -P EmbedReportPage.cmake
 cmake_minimum_required(VERSION 3.20)
 file(READ "${TEMPLATE}" page)
 file(READ "${CHART_DIR}/package.json" chart_package)
@@ -12,8 +14,18 @@ string(REPLACE "<" "&lt;" chart_licence "${chart_licence}")
 string(REPLACE ">" "&gt;" chart_licence "${chart_licence}")
 file(READ "${CHART_DIR}/dist/uPlot.min.css" chart_style)
 file(READ "${CHART_DIR}/dist/uPlot.iife.min.js" chart_script)
-file(READ "${PAGE_STYLE}" page_style)
-file(READ "${PAGE_SCRIPT}" page_script)
+# The files of a list, one after the other.
+function(read_joined variable joined_files)
+  string(REPLACE "|" ";" files "${joined_files}")
+  set(text "")
+  foreach(file IN LISTS files)
+    file(READ "${file}" part)
+    string(APPEND text "${part}")
+  endforeach()
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+read_joined(page_style "${PAGE_STYLES}")
+read_joined(page_script "${PAGE_SCRIPTS}")
 
 # The display name of the package: its own spelling, not the registry's lower case.
 if(chart_name STREQUAL "uplot")
@@ -39,7 +51,7 @@ string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x
        bytes "${bytes}")
 file(WRITE "${OUTPUT}.new"
 "// Made at build time by EmbedReportPage.cmake; do not edit.
-#include \"ReportPage.h\"
+#include \"${HEADER}\"
 
 namespace type274run {
 
@@ -48,7 +60,7 @@ const unsigned char pageBytes[${byte_count}] = {
 ${bytes}};
 }  // namespace
 
-const std::string_view reportPage(reinterpret_cast<const char*>(pageBytes), sizeof pageBytes);
+const std::string_view ${VARIABLE}(reinterpret_cast<const char*>(pageBytes), sizeof pageBytes);
 
 }  // namespace type274run
 ")

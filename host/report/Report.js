@@ -3,62 +3,24 @@
 "use strict";
 (function () {
   const report = JSON.parse(document.getElementById("report-data").textContent);
-  const flatSeries = JSON.parse(document.getElementById("series-data").textContent);
+  const seriesData = JSON.parse(document.getElementById("series-data").textContent);
+  // Up to the host's limit of points a series comes step by step, as one flat array; a longer
+  // one as buckets of time, each with the lowest and highest value of every line of the charts.
+  const buckets = Array.isArray(seriesData) ? null : seriesData;
 
   const columnNames = ["time", "load", "entering_temperature", "part_load_ratio", "leaving_temperature",
                        "capacity_to_power", "power"];
-  const stepCount = flatSeries.length / columnNames.length;
+  const stepCount = buckets ? 0 : seriesData.length / columnNames.length;
   const column = {};
   columnNames.forEach((name, offset) => {
     const values = new Array(stepCount);
-    for (let step = 0; step < stepCount; ++step) values[step] = flatSeries[step * columnNames.length + offset];
+    for (let step = 0; step < stepCount; ++step) values[step] = seriesData[step * columnNames.length + offset];
     column[name] = values;
   });
 
-  const colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf"];
-  const chartHeight = 240;
-  const valueAxisSize = 80;
+  const { colours, valueAxisSize, element, readable, tableRow, definitionList } = type274Page;
   const charts = {};
-
-  function element(tag, text, className) {
-    const made = document.createElement(tag);
-    if (text !== undefined && text !== null) made.textContent = text;
-    if (className) made.className = className;
-    return made;
-  }
-
-  function readable(value, digits = 6) {
-    if (value === null || value === undefined) return "none";
-    return String(Number(value.toPrecision(digits)));
-  }
-
-  function tableRow(table, cells, header = false) {
-    const row = element("tr");
-    cells.forEach((cell, index) => {
-      const cellElement = element(header ? "th" : "td");
-      if (cell !== null && typeof cell === "object") {
-        cellElement.textContent = cell.text;
-        if (cell.value !== undefined) cellElement.dataset.value = cell.value === null ? "" : String(cell.value);
-      } else {
-        cellElement.textContent = cell;
-      }
-      if (index === 0 || typeof cell === "string") cellElement.classList.add("text");
-      row.appendChild(cellElement);
-    });
-    table.appendChild(row);
-    return row;
-  }
-
-  function definitionList(list, entries) {
-    for (const [term, description] of entries) {
-      list.appendChild(element("dt", term));
-      list.appendChild(element("dd", description));
-    }
-  }
-
-  function chartWidth(container) {
-    return Math.max(320, container.clientWidth || document.body.clientWidth - 40);
-  }
+  const addChart = (...chartArguments) => type274Page.addChart(charts, ...chartArguments);
 
   // Wheel zooms the x range around the pointer, each notch to this share of it; Shift and drag
   // pans it.
@@ -119,20 +81,15 @@
     };
   }
 
-  function addChart(container, name, title, options, data) {
-    const box = element("div", null, "chart");
-    box.dataset.chart = name;
-    box.appendChild(element("div", title, "chart-title"));
-    container.appendChild(box);
-    const chart = new uPlot(Object.assign({ width: chartWidth(container), height: chartHeight }, options), data, box);
-    charts[name] = chart;
-    return chart;
+  // "1 step", "2 steps".
+  function counted(count, noun) {
+    return `${count} ${noun}${count === 1 ? "" : "s"}`;
   }
 
   function runSection() {
     const run = report.run;
     document.getElementById("headline").textContent =
-      `${run.steps} steps of ${run.series}, through ${run.library}`;
+      `${counted(run.steps, "step")} of ${run.series}, through ${run.library}`;
     const parameters = report.variables.parameters.map((parameter, index) =>
       `${parameter.name} = ${run.parameterValues[index]}`).join(", ");
     definitionList(document.getElementById("run-setting"), [
@@ -167,41 +124,186 @@
     }
   }
 
-  function seriesSection() {
-    const container = document.getElementById("series-charts");
-    const time = column.time;
-    const plots = [
-      ["load", "Load", [["load", "load"]]],
-      ["temperatures", "Entering and leaving temperature",
-       [["entering_temperature", "entering temperature"], ["leaving_temperature", "leaving temperature"]]],
-      ["part_load_ratio", "Part-load ratio", [["part_load_ratio", "part-load ratio"]]],
-      ["power", "Power", [["power", "power"]]],
-      ["capacity_to_power", "Capacity/power", [["capacity_to_power", "capacity/power"]]],
-    ];
-    for (const [name, title, lines] of plots) {
-      const chart = addChart(container, name, title, {
-        scales: { x: { time: false } },
-        cursor: { sync: { key: "series" } },
-        plugins: [zoomAndPan(), linkZoom()],
-        series: [{ label: "time" }].concat(lines.map(([, label], index) => ({
-          label, stroke: colours[index], width: 1, points: { show: false } }))),
-        axes: [{ label: "time" }, { size: valueAxisSize }],
-      }, [time].concat(lines.map(([key]) => column[key])));
-      linkedCharts.push(chart);
+  // The component gives zeros until the start time plus half a time step: those steps' outputs
+  // are not the model's and are left out of the charts.
+  const firstEvaluated = report.run.startTime + report.run.timeStep / 2;
+  const evaluated = column.time.map((time) => !(time < firstEvaluated));
+  // A load of zero or more heats; a negative one, or one that is not a number, cools.
+  const heatingStep = column.load.map((load) => load !== null && load >= 0);
+
+  function evaluatedOnly(values) {
+    return values.map((value, step) => (evaluated[step] ? value : null));
+  }
+
+  // The values of the steps in one mode, with gaps where the other mode runs.
+  function inMode(values, heating) {
+    return values.map((value, step) => (evaluated[step] && heatingStep[step] === heating ? value : null));
+  }
+
+  // Each line of the series charts: its values, or the lowest and the highest of each bucket.
+  const lines = buckets ? buckets.lines : {
+    load: [column.load],
+    entering_temperature: [column.entering_temperature],
+    leaving_temperature: [evaluatedOnly(column.leaving_temperature)],
+    part_load_ratio: [evaluatedOnly(column.part_load_ratio)],
+    heating_power: [inMode(column.power, true)],
+    cooling_power: [inMode(column.power, false)],
+    heating_capacity_to_power: [inMode(column.capacity_to_power, true)],
+    cooling_capacity_to_power: [inMode(column.capacity_to_power, false)],
+  };
+  const chartTime = buckets ? buckets.time : column.time;
+
+  // "load [kJ/h]" when the unit of a column is known, else the name alone.
+  function withUnit(text, columnName) {
+    const unit = report.units && report.units[columnName];
+    return unit ? `${text} [${unit}]` : text;
+  }
+
+  // Two series share a scale only when their sizes are within this factor of each other.
+  const sharedScaleFactor = 4;
+  function largestSize(values) {
+    let largest = 0;
+    for (const value of values) if (value !== null && Number.isFinite(value)) largest = Math.max(largest, Math.abs(value));
+    return largest;
+  }
+  function sizesDiffer(first, second) {
+    const [a, b] = [first, second].map((arrays) => Math.max(...arrays.map(largestSize)));
+    return a > 0 && b > 0 && Math.max(a, b) / Math.min(a, b) > sharedScaleFactor;
+  }
+
+  // A value axis wide enough for its longest label: its ticks, its numbers and its title.
+  const axisPadding = 28;
+  function fittingAxis(options) {
+    return Object.assign({
+      size: (chart, values, axisIndex) => {
+        const axis = chart.axes[axisIndex];
+        if (!values) return valueAxisSize;
+        chart.ctx.font = axis.font[0];
+        const widest = values.reduce((most, text) => Math.max(most, chart.ctx.measureText(String(text)).width), 0);
+        return Math.ceil(widest / (window.devicePixelRatio || 1)) + axisPadding + (axis.label ? axis.labelSize : 0);
+      },
+    }, options);
+  }
+
+  // A point alone between gaps (or the only one) has no line to show it: it is drawn as a dot.
+  function lonePoints(chart, seriesIndex) {
+    const values = chart.data[seriesIndex];
+    const lone = [];
+    for (let at = 0; at < values.length; ++at) {
+      if (values[at] !== null && (at === 0 || values[at - 1] === null) &&
+          (at === values.length - 1 || values[at + 1] === null)) lone.push(at);
     }
+    return lone;
+  }
+  const lonePointSize = 5;
+  function line(label, colour, scale) {
+    return { label, stroke: colour, width: 1, scale, points: { show: true, size: lonePointSize, fill: colour,
+                                                               filter: lonePoints } };
+  }
+  // What lies between a bucket's lowest and highest value is filled in the line's colour.
+  const bandOpacity = "55";
+
+  function addNote(chart, text) {
+    const box = chart.root.parentNode;
+    box.insertBefore(element("p", text, "chart-note"), chart.root);
+  }
+
+  // A chart of one quantity with a series for each mode: each mode on a scale and an axis of its
+  // own when their sizes differ.
+  function modeChart(container, name, title, columnName, quantity) {
+    const [heatingKey, coolingKey] = [`heating_${columnName}`, `cooling_${columnName}`];
+    const separate = sizesDiffer(lines[heatingKey], lines[coolingKey]);
+    const heatingScale = separate ? "heating" : "y";
+    const coolingScale = separate ? "cooling" : "y";
+    const axes = [{ label: withUnit("time", "time") }];
+    if (separate) {
+      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(`heating ${quantity}`, columnName),
+                              stroke: heatingColour }));
+      axes.push(fittingAxis({ scale: coolingScale, side: 1, label: withUnit(`cooling ${quantity}`, columnName),
+                              stroke: coolingColour, grid: { show: false } }));
+    } else {
+      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(quantity, columnName) }));
+    }
+    const chart = timeChart(container, name, title, axes,
+                            [{ key: heatingKey, label: `heating ${quantity}`, colour: heatingColour, scale: heatingScale },
+                             { key: coolingKey, label: `cooling ${quantity}`, colour: coolingColour, scale: coolingScale }]);
+    addNote(chart, separate
+      ? `Heating on the left axis, cooling on the right: their sizes differ too much for one scale.`
+      : `Heating and cooling on one scale.`);
+    return chart;
+  }
+
+  const heatingColour = colours[1];
+  const coolingColour = colours[0];
+
+  // A chart against time of the given lines, each { key, label, colour, scale }: one series a
+  // line, or for buckets a series of the highest and one of the lowest values with a band between.
+  function timeChart(container, name, title, axes, lineSpecs) {
+    const scales = { x: { time: false } };
+    const series = [{ label: "time" }];
+    const values = [chartTime];
+    const bands = [];
+    for (const { key, label, colour, scale } of lineSpecs) {
+      if (!scales[scale]) scales[scale] = { auto: true };
+      if (buckets) {
+        const [lowest, highest] = lines[key];
+        series.push(line(`${label}, highest`, colour, scale), line(`${label}, lowest`, colour, scale));
+        values.push(highest, lowest);
+        bands.push({ series: [series.length - 2, series.length - 1], fill: colour + bandOpacity });
+      } else {
+        series.push(line(label, colour, scale));
+        values.push(lines[key][0]);
+      }
+    }
+    const chart = addChart(container, name, title, {
+      scales,
+      bands,
+      cursor: { sync: { key: "series" } },
+      plugins: [zoomAndPan(), linkZoom()],
+      series,
+      axes,
+    }, values);
+    if (buckets) {
+      addNote(chart, `The series has ${counted(report.run.steps, "step")}, more than the ${buckets.limit} that a ` +
+                     `chart draws one by one: each point stands for ${buckets.width} of time, and shows the ` +
+                     `lowest and the highest value of its steps.`);
+    }
+    linkedCharts.push(chart);
+    return chart;
+  }
+
+  function seriesSection() {
+    document.getElementById("series-note").textContent =
+      `Time is read in hours from 0 at the start of 1 January. The library's component gives zero outputs ` +
+      `on its first time step, before the start time plus half a time step (time ${firstEvaluated} with the ` +
+      `library as loaded): those steps' outputs are not the model's and are left out of the charts of the ` +
+      `outputs; "Steps before the start" above counts them.`;
+    const container = document.getElementById("series-charts");
+    const timeAxis = { label: withUnit("time", "time") };
+    timeChart(container, "load", "Load", [timeAxis, fittingAxis({ label: withUnit("load", "load") })],
+              [{ key: "load", label: "load", colour: colours[0], scale: "y" }]);
+    timeChart(container, "temperatures", "Entering and leaving temperature",
+              [timeAxis, fittingAxis({ label: withUnit("temperature", "entering_temperature") })],
+              [{ key: "entering_temperature", label: "entering temperature", colour: colours[0], scale: "y" },
+               { key: "leaving_temperature", label: "leaving temperature", colour: colours[1], scale: "y" }]);
+    timeChart(container, "part_load_ratio", "Part-load ratio",
+              [timeAxis, fittingAxis({ label: withUnit("part-load ratio", "part_load_ratio") })],
+              [{ key: "part_load_ratio", label: "part-load ratio", colour: colours[2], scale: "y" }]);
+    modeChart(container, "power", "Power, heating and cooling", "power", "power");
+    modeChart(container, "capacity_to_power", "Capacity/power, heating and cooling", "capacity_to_power",
+              "capacity/power");
   }
 
   // The run's operating points of one branch: one for each entering temperature, at most
   // largestPointCount of them, taken evenly.
   const largestPointCount = 4000;
   function operatingPoints(heating) {
-    const firstEvaluated = report.run.startTime + report.run.timeStep / 2;
     const byTemperature = new Map();
     for (let step = 0; step < stepCount; ++step) {
       const load = column.load[step];
       const entering = column.entering_temperature[step];
-      if (!(column.time[step] >= firstEvaluated) || entering === null) continue;
-      if ((load !== null && load >= 0) !== heating || byTemperature.has(entering)) continue;
+      if (!evaluated[step] || entering === null) continue;
+      if (heatingStep[step] !== heating || byTemperature.has(entering)) continue;
       byTemperature.set(entering, {
         capacity: load === null ? null : Math.abs(load) / column.part_load_ratio[step],
         power: column.power[step],
@@ -218,7 +320,9 @@
     document.getElementById("map-note").textContent =
       `Each curve point is the output of the library's TYPE274 for that entering temperature, at a fixed load ` +
       `of ${map.heating.load} when heating and ${map.cooling.load} when cooling, at time ${map.heating.time}; ` +
-      `capacity is the size of the load divided by the part-load ratio. The dots are the run's own steps.`;
+      `capacity is the size of the load divided by the part-load ratio. ` +
+      (buckets ? `The run's own steps are not drawn over the curves: the page holds buckets of them, not the steps.`
+               : `The dots are the run's own steps.`);
     const container = document.getElementById("map-charts");
     for (const [branch, heating] of [["heating", true], ["cooling", false]]) {
       const curves = map[branch];
@@ -241,20 +345,37 @@
       }
       const sorted = [...rows.values()].sort((a, b) => a[0] - b[0]);
       const columnOf = (index) => sorted.map((row) => row[index]);
-      const curve = (label, colour) => ({ label, stroke: colour, width: 2, spanGaps: true, points: { show: false } });
-      const dots = (label, colour) => ({ label, stroke: colour, fill: colour, paths: () => null,
-                                         points: { show: true, size: 4, stroke: colour, fill: colour } });
-      const axes = [{ label: "entering temperature" }, { size: valueAxisSize }];
-      const scales = { x: { time: false } };
-      addChart(container, `map_${branch}_capacity_power`, `${branch[0].toUpperCase()}${branch.slice(1)}: capacity and power`, {
-        scales, axes, series: [{ label: "entering temperature" }, curve("capacity", colours[0]), curve("power", colours[1]),
-                               dots("run's capacity", colours[0]), dots("run's power", colours[1])],
+      const curve = (label, colour, scale) => ({ label, scale, stroke: colour, width: 2, spanGaps: true,
+                                                 points: { show: false } });
+      const dots = (label, colour, scale) => ({ label, scale, stroke: colour, fill: colour, paths: () => null,
+                                                points: { show: true, size: 4, stroke: colour, fill: colour } });
+      const temperatureAxis = { label: withUnit("entering temperature", "entering_temperature") };
+      const title = `${branch[0].toUpperCase()}${branch.slice(1)}`;
+      // Capacity on the left axis, power on the right, each on a scale of its own.
+      addChart(container, `map_${branch}_capacity_power`, `${title}: capacity and power`, {
+        scales: { x: { time: false }, capacity: { auto: true }, power: { auto: true } },
+        axes: [temperatureAxis, fittingAxis({ scale: "capacity", label: "capacity", stroke: colours[0] }),
+               fittingAxis({ scale: "power", side: 1, label: withUnit("power", "power"), stroke: colours[1],
+                             grid: { show: false } })],
+        series: [{ label: "entering temperature" }, curve("capacity", colours[0], "capacity"),
+                 curve("power", colours[1], "power"), dots("run's capacity", colours[0], "capacity"),
+                 dots("run's power", colours[1], "power")],
       }, [columnOf(0), columnOf(1), columnOf(2), columnOf(4), columnOf(5)]);
-      addChart(container, `map_${branch}_capacity_to_power`, `${branch[0].toUpperCase()}${branch.slice(1)}: capacity/power`, {
-        scales, axes, series: [{ label: "entering temperature" }, curve("capacity/power", colours[2]),
-                               dots("run's capacity/power", colours[2])],
+      addChart(container, `map_${branch}_capacity_to_power`, `${title}: capacity/power`, {
+        scales: { x: { time: false } },
+        axes: [temperatureAxis, fittingAxis({ label: withUnit("capacity/power", "capacity_to_power") })],
+        series: [{ label: "entering temperature" }, curve("capacity/power", colours[2], "y"),
+                 dots("run's capacity/power", colours[2], "y")],
       }, [columnOf(0), columnOf(3), columnOf(6)]);
     }
+  }
+
+  // A month's name on the bar chart's axis, cut to its first letters where the bars are narrow.
+  const shortMonthLetters = 3;
+  const widestShortLabel = 90;
+  function monthTick(chart, label) {
+    const perMonth = chart.bbox.width / (window.devicePixelRatio || 1) / Math.max(1, report.monthly.length);
+    return perMonth < widestShortLabel ? label.split(",")[0].slice(0, shortMonthLetters) : label;
   }
 
   function monthLabel(month) {
@@ -291,7 +412,9 @@
     });
     addChart(document.getElementById("monthly-chart"), "monthly_energy", "Energy drawn from and rejected to the loop", {
       scales: { x: { time: false, range: [0.5, positions.length + 0.5] } },
-      axes: [{ values: (chart, splits) => splits.map((at) => labels[at - 1] || ""), incrs: [1], space: 20 }, { size: valueAxisSize }],
+      axes: [{ values: (chart, splits) => splits.map((at) => monthTick(chart, labels[at - 1] || "")), incrs: [1],
+               space: 20, label: "month" },
+             fittingAxis({ label: "energy" })],
       series: [{ label: "month", value: (chart, at) => (at === null ? "" : labels[at - 1] || "") },
                bars("energy drawn from the loop", colours[0], -1), bars("energy rejected to the loop", colours[1], 1)],
     }, [positions, report.monthly.map((month) => month.energyDrawnFromLoop ?? null),
@@ -347,11 +470,7 @@
   messagesSection();
   meaningSection();
 
-  window.addEventListener("resize", () => {
-    for (const chart of Object.values(charts)) {
-      chart.setSize({ width: chartWidth(chart.root.parentNode.parentNode), height: chartHeight });
-    }
-  });
+  type274Page.resizeWithWindow(charts);
   // For whoever inspects the page: every chart by name.
   window.type274Report = { charts, report };
 })();

@@ -147,7 +147,7 @@ TEST_F(HostRun, BuiltInYearRunsEveryHourMatchesTheModelAndIsSummarised) {
                                                             "    Total Notices         :         0",
                                                             "    Total Warnings        :         0",
                                                             "    Total Fatal Errors    :         0"}));
-    EXPECT_FALSE(fs::exists(work() / "type274-outputs.csv.partial"));
+    EXPECT_TRUE(pendingFiles(work()).empty());
 }
 
 TEST_F(HostRun, ExamplesOfTheComponentFromStandardInputToStandardOutput) {
@@ -197,7 +197,10 @@ TEST_F(HostRun, ExamplesOfTheComponentFromStandardInputToStandardOutput) {
     const auto summary = summaryOf(run.err);
     EXPECT_EQ(summary.at("Series"), "standard input");
     EXPECT_EQ(summary.at("Steps run"), "5, time 0.49 to 3");
-    EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Steps before the start"), "1 ");
+    EXPECT_EQ(summary.at("Steps before the start"),
+              "1 (times below 0.5: the component gives zero outputs on its first time step; left out of the "
+              "figures below)");
+    EXPECT_EQ(summary.at("Time"), "read in hours from 0 at the start of 1 January, as the months count it");
     EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Heating steps"), "3 ");
     EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Cooling steps"), "1 ");
     EXPECT_EQ(summary.at("Outputs"), "standard output");
@@ -331,6 +334,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"unknown option '--inptu'; did you mean --input?"}},
         BadRunCase{"UnknownOptionOneDash", {"-flow-rate=1"}, nullptr, 2,
                    {"unknown option '-flow-rate'; did you mean --flow-rate?"}},
+        BadRunCase{"ShortOptionNearOnlyByItsLetter", {"-i", "series.csv"}, nullptr, 2, {"unknown option '-i' ("}},
+        BadRunCase{"FarFromEveryOption", {"--colour"}, nullptr, 2, {"unknown option '--colour' ("}},
+        BadRunCase{"FileTakenFromTheNextOption", {"--input", "--report", "r.html"}, nullptr, 2,
+                   {"--input needs a file, got '--report' (a value that begins with \"--\" is given after \"=\")"}},
+        BadRunCase{"DirectoryTakenFromTheNextOption", {"--workdir", "--input", "series.csv"}, nullptr, 2,
+                   {"--workdir needs a directory, got '--input'"}},
+        BadRunCase{"NumberTakenFromTheNextOption", {"--flow-rate", "--specific-heat", "4"}, nullptr, 2,
+                   {"--flow-rate needs a number, got '--specific-heat'"}},
+        BadRunCase{"CountTakenFromTheNextOption", {"--unit", "--help"}, nullptr, 2,
+                   {"--unit needs a whole number, got '--help'"}},
         BadRunCase{"FlowRateNotANumber", {"--flow-rate", "fast"}, nullptr, 2,
                    {"--flow-rate needs a finite number, not 'fast'"}},
         BadRunCase{"FlowRateNotFinite", {"--flow-rate", "1e999"}, nullptr, 2,
@@ -399,7 +412,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ZODIRAFUNCTIONS_mp_GETNUMBEROFERRORS, ZODIRAFUNCTIONS_mp_GETNUMBEROFWARNINGS, "
                     "ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME, ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP"}},
         BadRunCase{"OutputDirectoryMissing", {"--output", "absent/outputs.csv"}, nullptr, 5,
-                   {"cannot create the output file '", "outputs.csv.partial"}},
+                   {"cannot create the output file 'absent/outputs.csv': "}},
         BadRunCase{"ListingDirectoryMissing", {"--listing", "absent/listing.txt"}, nullptr, 5,
                    {"cannot create the listing file '", "listing.txt"}},
         BadRunCase{"WorkdirMissing", {"--workdir", "absent"}, nullptr, 5,
@@ -425,7 +438,7 @@ TEST_F(HostRun, WorkdirTakesTheLogAndRelativeFileNamesAndAnOldOutputIsReplaced) 
     expectHeader(fileLines("runs/one/listing.txt"), "Listing file for: \"\"");
     expectHeader(fileLines("runs/one/log"), "Simulation log for: \"\"");
     EXPECT_FALSE(fs::exists(work() / "log"));
-    EXPECT_FALSE(fs::exists(directory / "outputs.csv.partial"));
+    EXPECT_TRUE(pendingFiles(directory).empty());
 
     const auto summary = summaryOf(run.out);
     EXPECT_TRUE(samePath(summary.at("Outputs"), directory / "outputs.csv")) << summary.at("Outputs");
@@ -433,12 +446,19 @@ TEST_F(HostRun, WorkdirTakesTheLogAndRelativeFileNamesAndAnOldOutputIsReplaced) 
     EXPECT_TRUE(samePath(summary.at("Log"), directory / "log")) << summary.at("Log");
 }
 
+TEST_F(HostRun, AValueThatBeginsWithTwoDashesIsTakenAfterEquals) {
+    writeFile("--odd.csv", "time,load,entering_temperature\n1,3000,10\n");
+    const ToolResult run = runTool({"--input=--odd.csv", "--output", "outputs.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fileLines("outputs.csv").size(), 2u);
+}
+
 TEST_F(HostRun, HelpDocumentsEveryOptionAndExitStatus) {
     const ToolResult run = runTool({"--help"});
     ASSERT_EQ(run.exitCode, 0);
     for (const char* option : {"--input FILE", "--output FILE", "--listing FILE", "--workdir DIR", "--library FILE",
                                "--flow-rate X", "--specific-heat X", "--unit N", "--inputs N", "--parameters N",
-                               "--derivatives N", "--version", "-h, --help"}) {
+                               "--derivatives N", "-V, --version", "-h, --help"}) {
         EXPECT_PRED_FORMAT2(Contains, run.out, "\n  " + std::string(option) + " ") << option;
     }
     for (int status = 0; status <= 7; ++status) {

@@ -15,24 +15,20 @@ namespace type274run {
 // "time,load,entering_temperature,part_load_ratio,...": time, the inputs, the outputs.
 std::string outputsHeader();
 
-class OutputsSink : public ResultSink {
+class OutputsCsvSink : public ResultSink {
 public:
-    // To the file, or to standard output when there is none. Creates the file's temporary
-    // name at once; throws RunError with fileError.
-    explicit OutputsSink(const std::optional<std::filesystem::path>& file);
-
-    // "standard output", or the file's full name.
-    std::string destination() const;
+    // To the file, or to standard output when there is none.
+    explicit OutputsCsvSink(PendingOutputFile* file);
 
     void begin(const RunSetting&) override;
     void step(const StepResult& result) override;
-    // Writes what is left and renames the file to its name; throws RunError with fileError.
-    void finish(const RunEnd&) override;
+    // Writes what is left and finishes the file; throws RunError with fileError.
+    void finish(const RunRecord&) override;
 
 private:
     void flush();
 
-    std::optional<PendingOutputFile> file_;
+    PendingOutputFile* file_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };

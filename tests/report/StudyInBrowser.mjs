@@ -1,0 +1,204 @@
+// The study report in a real browser. For study tables written by write_study_page (two swept
+// parameters with hostile names and reasons among the failed cases; and a study of more cases
+// than one page of the table shows) it checks that the page loads with no console error and
+// no network request, that nothing in the table injects into the page, that every chart of the
+// key figures is there, drawn, and holds the table's values, that the failed cases are listed
+// with their reasons, and that the table sorts by any column.
+//
+// Usage: node StudyInBrowser.mjs --tool PATH/type274-run --page-writer PATH/write_study_page
+import fs from "node:fs";
+import path from "node:path";
+import { Checks, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
+import { removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
+
+const checks = new Checks();
+const check = (...checkArguments) => checks.check(...checkArguments);
+
+const studyColumns = ["name", "input", "flow_rate", "specific_heat", "status", "reason", "steps",
+  "min_leaving_temperature", "max_leaving_temperature", "min_entering_temperature", "max_entering_temperature",
+  "heating_steps", "cooling_steps", "energy_drawn", "energy_rejected", "mean_capacity_to_power_heating",
+  "mean_capacity_to_power_cooling", "max_part_load_ratio", "part_load_above_1_steps", "notices", "warnings",
+  "errors"];
+// The charts of one set, and the columns each draws.
+const figureCharts = [
+  ["min_leaving_temperature", ["min_leaving_temperature"]],
+  ["loop_energies", ["energy_drawn", "energy_rejected"]],
+  ["mean_ratios", ["mean_capacity_to_power_heating", "mean_capacity_to_power_cooling"]],
+  ["max_part_load_ratio", ["max_part_load_ratio"]],
+];
+const casesPerPage = 100;
+
+function csvField(text) {
+  return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
+}
+
+function csvText(rows) {
+  return [studyColumns, ...rows.map((row) => studyColumns.map((column) => String(row[column] ?? "")))]
+    .map((fields) => fields.map(csvField).join(",")).join("\n") + "\n";
+}
+
+// A completed case's figures, made up from its parameters and position but varying with both.
+function completedCase(name, flowRate, specificHeat, position) {
+  const capacityRate = flowRate * specificHeat;
+  return {
+    name, input: "", flow_rate: flowRate, specific_heat: specificHeat, status: "ok", reason: "", steps: 8760,
+    min_leaving_temperature: -8 + capacityRate / 1000 + (position % 7) * 0.125,
+    max_leaving_temperature: 30 - capacityRate / 2000, min_entering_temperature: -2, max_entering_temperature: 28,
+    heating_steps: 5000 + position, cooling_steps: 3760 - position, energy_drawn: 1.5e7 + capacityRate * 31 + position,
+    energy_rejected: 9e6 - capacityRate * 17, mean_capacity_to_power_heating: 3 + specificHeat / 10,
+    mean_capacity_to_power_cooling: position % 5 === 0 ? "" : 4 + flowRate / 10000,
+    max_part_load_ratio: 0.75 + ((position * 37) % 101) / 200, part_load_above_1_steps: (position * 13) % 9,
+    notices: 0, warnings: 0, errors: 0,
+  };
+}
+
+function failedCase(name, flowRate, specificHeat, reason) {
+  return { name, input: "missing.csv", flow_rate: flowRate, specific_heat: specificHeat, status: "failed", reason };
+}
+
+// The completed cases' values of a chart of `parameter` at one set of values of the others.
+function expectedChartData(rows, parameter, others, otherValues, columns) {
+  const group = rows.filter((row) => row.status === "ok" && others.every((other, at) => row[other] === otherValues[at]))
+    .sort((a, b) => a[parameter] - b[parameter]);
+  const value = (text) => (text === "" ? null : Number(text));
+  return [group.map((row) => row[parameter]), ...columns.map((column) => group.map((row) => value(row[column])))];
+}
+
+// The page of a study: written, opened and checked for problems, injections and its charts.
+async function openStudy(browser, pageWriter, name, rows, swept) {
+  const directory = scratchDirectory(name);
+  fs.writeFileSync(path.join(directory, "study.csv"), csvText(rows));
+  runTool(pageWriter, ["study.csv", "study.html", ...swept], directory);
+  const opened = await openPage(browser, path.join(directory, "study.html"), "type274Study");
+  removeScratch(directory);
+  const { page, built, problems } = opened;
+  check(`${name}: the page loads and builds the study with no console error or request`,
+        built && problems.length === 0, problems.join("\n"));
+  if (!built) return undefined;
+  const injected = await page.evaluate(() => window.injected !== undefined || document.querySelector("img, b") !== null);
+  check(`${name}: no name or reason injects into the page`, !injected);
+  return page;
+}
+
+// Every chart against each swept parameter, one set for each value of the others, holds the
+// completed cases' values, and is drawn.
+async function checkCharts(page, name, rows, swept) {
+  const expected = [];
+  for (const parameter of swept) {
+    const others = swept.filter((other) => other !== parameter);
+    const combinations = [...new Set(rows.filter((row) => row.status === "ok")
+      .map((row) => JSON.stringify(others.map((other) => row[other]))))].map((text) => JSON.parse(text))
+      .sort((a, b) => a.reduce((order, value, at) => order || value - b[at], 0));
+    for (const values of combinations) {
+      const label = others.map((other, at) => `${other} = ${values[at]}`).join(", ");
+      for (const [figure, columns] of figureCharts) {
+        expected.push({ name: `${figure} against ${parameter}${label ? ` at ${label}` : ""}`,
+                        data: expectedChartData(rows, parameter, others, values, columns) });
+      }
+    }
+  }
+  const drawn = await drawnCharts(page, "type274Study");
+  check(`${name}: every chart of the key figures is on the page`,
+        JSON.stringify(drawn.map((chart) => chart.name)) === JSON.stringify(expected.map((chart) => chart.name)),
+        drawn.map((chart) => chart.name).join("; "));
+  for (const chart of drawn) {
+    check(`${name}: chart ${chart.name} is drawn`, chart.canvas && chart.missing.length === 0,
+          `not drawn: ${chart.missing.join(", ")}`);
+  }
+  const shown = await page.evaluate(() => Object.fromEntries(Object.entries(window.type274Study.charts)
+    .map(([chartName, chart]) => [chartName, chart.data])));
+  for (const chart of expected) {
+    check(`${name}: chart ${chart.name} holds the cases' values`,
+          JSON.stringify(shown[chart.name]) === JSON.stringify(chart.data),
+          `${JSON.stringify(shown[chart.name])} shown, ${JSON.stringify(chart.data)} expected`);
+  }
+}
+
+async function checkFailedCases(page, name, rows) {
+  const listed = await page.evaluate(() => [...document.querySelectorAll("#failed-table tr")].slice(1)
+    .map((row) => [...row.children].map((cell) => cell.textContent)));
+  const expected = rows.filter((row) => row.status !== "ok").map((row) => [row.name, row.input, row.reason]);
+  check(`${name}: the failed cases are listed with their reasons`, JSON.stringify(listed) === JSON.stringify(expected),
+        JSON.stringify(listed));
+}
+
+const shownCases = (page) => page.evaluate(() => [...document.querySelectorAll("#cases-table tbody tr")]
+  .map((row) => row.dataset.case));
+
+// Sorting by each column, ascending and then descending, shows the cases in the order
+// computed here: numbers by value with empty values last, texts in numeric collation, ties in
+// the cases' order. Large studies are checked a page at a time.
+async function checkSorting(page, name, rows, sortColumns) {
+  const collator = new Intl.Collator(undefined, { numeric: true });
+  for (const [column, numeric] of sortColumns) {
+    for (const descending of [false, true]) {
+      await page.click(`#cases-table th[data-column="${column}"]`);
+      const direction = descending ? -1 : 1;
+      const order = rows.map((row, position) => ({ row, position })).sort((a, b) => {
+        const [x, y] = [a.row[column] ?? "", b.row[column] ?? ""];
+        if (numeric && (x === "" || y === "")) return (x === "") - (y === "") || a.position - b.position;
+        const compared = numeric ? Number(x) - Number(y) : collator.compare(String(x), String(y));
+        return direction * compared || a.position - b.position;
+      }).map(({ row }) => row.name);
+      const shown = [];
+      for (let first = 0; first < rows.length; first += casesPerPage) {
+        shown.push(...await shownCases(page));
+        if (first + casesPerPage < rows.length) await page.click("#cases-pager button:nth-of-type(2)");
+      }
+      check(`${name}: the table sorts by ${column}, ${descending ? "descending" : "ascending"}`,
+            JSON.stringify(shown) === JSON.stringify(order), `${shown.slice(0, 8).join(", ")}...`);
+      const mark = await page.$eval(`#cases-table th[data-column="${column}"]`, (heading) => heading.getAttribute("aria-sort"));
+      check(`${name}: the heading of ${column} shows the order`, mark === (descending ? "descending" : "ascending"), mark);
+    }
+  }
+}
+
+const tool = option("--tool");
+const pageWriter = option("--page-writer");
+if (!tool || !pageWriter) {
+  throw new Error("usage: node StudyInBrowser.mjs --tool PATH/type274-run --page-writer PATH/write_study_page");
+}
+await withBrowser(async (browser) => {
+  // Two swept parameters; among the failed cases, a name and a reason that would be markup.
+  const twoParameters = [];
+  for (const [index, flowRate] of [500, 1000, 2000].entries()) {
+    for (const specificHeat of [3.6, 4.19]) {
+      twoParameters.push(completedCase(`case-${twoParameters.length + 1}`, flowRate, specificHeat, index));
+    }
+  }
+  twoParameters.splice(2, 0, failedCase("x</script><img src=x onerror=\"window.injected=1\">", 1000, 3.6,
+                                        "the series \"a,b.csv\", line 3:\n<b onclick=\"window.injected=1\">bad</b>"));
+  twoParameters.push(failedCase("plain-failure", 2000, 4.19, "Stop message: the simulation was ended"));
+  const swept = ["flow_rate", "specific_heat"];
+  const page = await openStudy(browser, path.resolve(pageWriter), "two-parameters", twoParameters, swept);
+  if (page) {
+    const headline = await page.$eval("#headline", (element) => element.textContent);
+    check("two-parameters: the headline counts the cases", headline === "8 cases: 6 ok, 2 failed; swept: flow_rate and specific_heat",
+          headline);
+    await checkCharts(page, "two-parameters", twoParameters, swept);
+    await checkFailedCases(page, "two-parameters", twoParameters);
+    await checkSorting(page, "two-parameters", twoParameters,
+                       [["max_part_load_ratio", true], ["status", false], ["reason", false]]);
+  }
+
+  // More cases than a page of the table, one swept parameter, some of them failed.
+  const largestCaseCount = 250;
+  const failedEvery = 50;
+  const manyCases = [];
+  for (let position = 1; position <= largestCaseCount; ++position) {
+    const flowRate = 200 + ((position * 53) % largestCaseCount) * 10;
+    manyCases.push(position % failedEvery === 0
+      ? failedCase(`c${position}`, flowRate, 4.19, `series ${position} cannot be read`)
+      : completedCase(`c${position}`, flowRate, 4.19, position));
+  }
+  const manyPage = await openStudy(browser, path.resolve(pageWriter), "many-cases", manyCases, ["flow_rate"]);
+  if (manyPage) {
+    const pager = await manyPage.$eval("#cases-pager span", (element) => element.textContent);
+    check("many-cases: the table shows its first page", pager === `cases 1 to ${casesPerPage} of ${largestCaseCount}`, pager);
+    await checkCharts(manyPage, "many-cases", manyCases, ["flow_rate"]);
+    await checkFailedCases(manyPage, "many-cases", manyCases);
+    await checkSorting(manyPage, "many-cases", manyCases,
+                       [["energy_drawn", true], ["mean_capacity_to_power_cooling", true], ["name", false]]);
+  }
+});
+checks.finish();
