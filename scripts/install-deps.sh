@@ -4,13 +4,16 @@
 #   library  what the native library and the stand-in host need to build and run (with the
 #            npm packages of the report's chart library)
 #   all      that and everything the tests need: GoogleTest, Google Benchmark, clang, gfortran,
-#            mingw-w64, Wine, pkg-config, the browser and the packaging tools (the default)
+#            mingw-w64, Wine, pkg-config, the browser, the packaging tools, and for the
+#            cluster stage Slurm, its authentication service munge and ss, which finds free
+#            ports (the default)
 set -euo pipefail
 set_name="${1:-all}"
 
 library_packages=(cmake ninja-build g++)
 test_packages=(clang libgtest-dev libbenchmark-dev binutils pkg-config gfortran g++-mingw-w64-i686
-               gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev chromium libxml2-utils zip unzip)
+               gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev chromium libxml2-utils zip unzip
+               slurm-wlm munge iproute2)
 case "$set_name" in
   library) packages=("${library_packages[@]}") ;;
   all) packages=("${library_packages[@]}" "${test_packages[@]}") ;;
