@@ -31,6 +31,12 @@ inline constexpr double m = 1000.0;
 // parameters.
 inline constexpr double capacityRate(double flowRate, double specificHeat) { return specificHeat * flowRate; }
 
+// The four fits against the entering temperature: each branch's capacity and power.
+inline constexpr double heatingCapacity(double Tin) { return (a1 * Tin + a0) / k; }
+inline constexpr double heatingPower(double Tin) { return b1 * Tin + b0; }
+inline constexpr double coolingCapacity(double Tin) { return (c0 - c1 * Tin) / k; }
+inline constexpr double coolingPower(double Tin) { return (d2 * (d1 * Tin + d0)) * m; }
+
 // A load of zero or more heats; a negative load, or a NaN, cools. `capacityRate` is the
 // heat-capacity rate of the ground-loop fluid. Nothing is validated: a zero capacity, power or
 // capacity rate gives the IEEE results of the division.
@@ -38,14 +44,14 @@ inline HeatPumpOutputs heatPumpPerformance(double load, double enteringTemperatu
     const double Tin = enteringTemperature;
     const double W = capacityRate;
     if (load >= 0.0) {
-        const double A = (a1 * Tin + a0) / k;
-        const double P = b1 * Tin + b0;
+        const double A = heatingCapacity(Tin);
+        const double P = heatingPower(Tin);
         const double R = load / A;
         const double Tout = Tin - (A - R * P) / W;
         return {R, Tout, A / P, P};
     }
-    const double C = (c0 - c1 * Tin) / k;
-    const double P = (d2 * (d1 * Tin + d0)) * m;
+    const double C = coolingCapacity(Tin);
+    const double P = coolingPower(Tin);
     const double R = std::fabs(load / C);
     const double Tout = Tin + (R * P + C) / W;
     return {R, Tout, C / P, P};

@@ -49,7 +49,9 @@ inline constexpr std::array<Variable, parameter::count> parameters{{
 inline constexpr std::array<Variable, output::count> outputs{{
     {"part_load_ratio", "part-load ratio: load divided by capacity", 0.0},
     {"leaving_temperature", "temperature of the fluid leaving to the ground loop", 0.0},
-    {"capacity_to_power", "capacity divided by power (coefficient of performance of the active mode)", 0.0},
+    {"capacity_to_power",
+     "capacity divided by power of the active mode; a coefficient of performance only when both are in one unit",
+     0.0},
     {"power", "power of the active mode", 0.0},
 }};
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "HeatPumpModelText.h"
 #include "NumberText.h"
 #include "RunError.h"
 #include "RunFiles.h"
@@ -16,11 +17,26 @@ namespace {
 
 namespace heatpump = zodira::heatpump;
 
+// What an option's value is, as its refusals name it.
+enum class ValueKind { none, file, directory, number, wholeNumber };
+
 struct KnownOption {
     std::string name;
+    ValueKind value;
     std::function<void(Options&, std::string_view value)> apply;  // empty for a switch
     bool Options::*flag = nullptr;                                 // what a switch sets
 };
+
+std::string_view valueKindName(ValueKind kind) {
+    switch (kind) {
+        case ValueKind::none: break;
+        case ValueKind::file: return "a file";
+        case ValueKind::directory: return "a directory";
+        case ValueKind::number: return "a number";
+        case ValueKind::wholeNumber: return "a whole number";
+    }
+    return "a value";
+}
 
 [[noreturn]] void usage(const std::string& message) {
     throw RunError(usageError, message + " (type274-run --help shows the options)");
@@ -63,24 +79,27 @@ std::function<void(Options&, std::string_view)> integer(std::string_view name, s
 const std::vector<KnownOption>& knownOptions() {
     static const std::vector<KnownOption> table = [] {
         std::vector<KnownOption> options{
-            {"--input", text(&Options::input)},
-            {"--output", [](Options& options, std::string_view value) { options.output = std::string(value); }},
-            {"--listing", text(&Options::listing)},
-            {"--workdir", text(&Options::workdir)},
-            {"--library", text(&Options::library)},
-            {"--report", text(&Options::report)},
-            {"--monthly", text(&Options::monthly)},
+            {"--input", ValueKind::file, text(&Options::input)},
+            {"--output", ValueKind::file,
+             [](Options& options, std::string_view value) { options.output = std::string(value); }},
+            {"--listing", ValueKind::file, text(&Options::listing)},
+            {"--workdir", ValueKind::directory, text(&Options::workdir)},
+            {"--library", ValueKind::file, text(&Options::library)},
+            {"--report", ValueKind::file, text(&Options::report)},
+            {"--monthly", ValueKind::file, text(&Options::monthly)},
         };
         for (std::size_t index = 0; index < heatpump::parameters.size(); ++index) {
-            options.push_back({parameterOption(heatpump::parameters[index]), parameter(index)});
+            options.push_back({parameterOption(heatpump::parameters[index]), ValueKind::number, parameter(index)});
         }
-        options.push_back({"--unit", integer("--unit", &UnitDeck::unit)});
-        options.push_back({"--inputs", integer("--inputs", &UnitDeck::inputs)});
-        options.push_back({"--parameters", integer("--parameters", &UnitDeck::parameters)});
-        options.push_back({"--derivatives", integer("--derivatives", &UnitDeck::derivatives)});
-        options.push_back({"--version", {}, &Options::version});
-        options.push_back({"--help", {}, &Options::help});
-        options.push_back({"-h", {}, &Options::help});
+        for (const auto& [name, member] : {std::pair{"--unit", &UnitDeck::unit}, std::pair{"--inputs", &UnitDeck::inputs},
+                                           std::pair{"--parameters", &UnitDeck::parameters},
+                                           std::pair{"--derivatives", &UnitDeck::derivatives}}) {
+            options.push_back({name, ValueKind::wholeNumber, integer(name, member)});
+        }
+        options.push_back({"--version", ValueKind::none, {}, &Options::version});
+        options.push_back({"-V", ValueKind::none, {}, &Options::version});
+        options.push_back({"--help", ValueKind::none, {}, &Options::help});
+        options.push_back({"-h", ValueKind::none, {}, &Options::help});
         return options;
     }();
     return table;
@@ -105,22 +124,29 @@ std::size_t editDistance(std::string_view a, std::string_view b) {
     return distance[a.size()][b.size()];
 }
 
-// The known option nearest to a mistyped one, when it is near enough to be what was meant.
+// An option's name without its leading dashes: "-flow-rate" and "--flow-rate" are near.
+std::string_view stem(std::string_view name) { return name.substr(std::min(name.find_first_not_of('-'), name.size())); }
+
+// The known option nearest to a mistyped one, when it is near enough to be what was meant: one
+// edit for every three letters of the name, so a one-letter name ("-i") has no near option.
 std::optional<std::string> nearestOption(std::string_view name) {
-    constexpr std::size_t fewestEditsAllowed = 2;
-    constexpr std::size_t lengthPerEditAllowed = 3;
+    constexpr std::size_t lettersPerEditAllowed = 3;
     const KnownOption* nearest = nullptr;
     std::size_t nearestDistance = 0;
     for (const KnownOption& option : knownOptions()) {
-        const std::size_t distance = editDistance(name, option.name);
+        const std::size_t distance = editDistance(stem(name), stem(option.name));
         if (nearest == nullptr || distance < nearestDistance) {
             nearest = &option;
             nearestDistance = distance;
         }
     }
-    if (nearestDistance > std::max(fewestEditsAllowed, name.size() / lengthPerEditAllowed)) return std::nullopt;
+    if (nearestDistance > stem(name).size() / lettersPerEditAllowed) return std::nullopt;
     return nearest->name;
 }
+
+// The next argument is taken as a value unless it is an option itself: "--input --report r.html"
+// lacks its file. A value that does begin with "--" is given after "=".
+constexpr std::string_view longOptionLead = "--";
 
 }  // namespace
 
@@ -154,6 +180,11 @@ Options parseOptions(std::span<const std::string_view> arguments) {
             value = argument.substr(equals + 1);
         } else if (i + 1 < arguments.size()) {
             value = arguments[++i];
+            if (value.starts_with(longOptionLead)) {
+                usage(std::string(name) + " needs " + std::string(valueKindName(option.value)) + ", got " +
+                      quotedExcerpt(value) + " (a value that begins with \"" + std::string(longOptionLead) +
+                      "\" is given after \"=\")");
+            }
         } else {
             usage(std::string(name) + " needs a value");
         }
@@ -213,7 +244,7 @@ std::string outputsParagraph() {
     for (const heatpump::Variable& output : heatpump::outputs) add(output);
     return wrapped("Output CSV columns: ", columns + "; every number in the shortest form that reads back exactly. "
                                                     "The outputs:", 0) +
-           variableLines(heatpump::outputs) +
+           variableLines(heatpump::outputs) + heatpump::modelHelpLines() +
            wrapped("", "Steps before the start time plus half a time step (times below 0.5 with the library as "
                        "loaded) give zero outputs, as the component defines, and are left out of the summary's "
                        "figures. " + std::string(heatpump::unitsNote), 0);
@@ -295,10 +326,11 @@ The unit:
                         Any other count is reported by the component's checker as a fatal
                         error; the run still goes on, as in the host, and the inputs of the
                         series are fed as usual.
-  --version             show the versions of this program and of the component library's
+  -V, --version         show the versions of this program and of the component library's
                         protocol, and exit
   -h, --help            show this help and exit
-Options take their value as the next argument or after "=" (--flow-rate=1200).
+Options take their value as the next argument or after "=" (--flow-rate=1200); a value that
+begins with "--" only after "=".
 
 Input CSV: comma-separated, no quoting, numbers with a decimal point. Blank lines and lines
 starting with '#' are skipped. The first other line is the header; it must name the columns

@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include "FmuModel.h"
+#include "HeatPumpModelText.h"
+#include "PageStyle.h"
 
 namespace {
 
@@ -167,31 +169,71 @@ std::string modelDescription(FmiVersion version) {
     return xml;
 }
 
+// The names of one FMI version's calls that a co-simulation master makes at a communication point.
+struct StepCalls {
+    std::string_view set, get, step;
+};
+
+std::string coSimulationNote(FmiVersion version) {
+    const StepCalls calls = version == FmiVersion::two ? StepCalls{"fmi2SetReal", "fmi2GetReal", "fmi2DoStep"}
+                                                       : StepCalls{"fmi3SetFloat64", "fmi3GetFloat64", "fmi3DoStep"};
+    const auto codeName = [](std::string_view name) { return "<code>" + escaped(name) + "</code>"; };
+    std::string inputs;
+    for (const ModelVariable& variable : fmu::model.variables) {
+        if (variable.causality != Causality::input) continue;
+        if (!inputs.empty()) inputs += " and ";
+        inputs += codeName(variable.name);
+    }
+    return "<section id=\"co-simulation\">\n<h2>Co-simulation</h2>\n"
+           "<p>Every output depends directly on the inputs " + inputs +
+           " (direct feedthrough: the model structure names them as what each output depends on), with no state "
+           "in between. A master that reads the outputs right after " + codeName(calls.step) +
+           ", before it sets the inputs of the new communication point, reads the outputs of the inputs it set at "
+           "the point before: they lag the inputs by one communication step.</p>\n"
+           "<p>To read outputs that follow the inputs of the same point, set the inputs at the communication point "
+           "and read the outputs before the next step: " + codeName(calls.set) + " of the inputs at time t, then " +
+           codeName(calls.get) + " of the outputs, which the FMU computes then from the inputs just set, then " +
+           codeName(calls.step) + " from t. FMI " + (version == FmiVersion::two ? "2.0" : "3.0") +
+           " allows a master to read outputs after setting inputs at a communication point; a master that solves "
+           "its algebraic loops through direct feedthrough does the same. The outputs are then those that TYPE274 "
+           "gives in the host for that step.</p>\n</section>\n";
+}
+
 std::string documentationPage(FmiVersion version) {
     const fmu::ModelDescription& model = fmu::model;
     const std::string fmiVersion = version == FmiVersion::two ? "2.0" : "3.0";
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       escaped(model.modelName) + " (FMI " + fmiVersion + ")</title>\n</head>\n<body>\n";
-    html += "<h1>" + escaped(model.modelName) + "</h1>\n<p>" + escaped(model.description) + ".</p>\n";
-    html += "<p>An FMU for FMI " + fmiVersion + " with both interfaces, model exchange and co-simulation.</p>\n";
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
+                       escaped(model.modelName) + " (FMI " + fmiVersion + ")</title>\n<style>" +
+                       std::string(pageStyle) + "</style>\n</head>\n<body>\n";
+    html += "<header>\n<h1>" + escaped(model.modelName) + " (FMI " + fmiVersion + ")</h1>\n<p>" +
+            escaped(model.description) + ".</p>\n</header>\n<main>\n";
+    html += "<section id=\"fmu\">\n<h2>The FMU</h2>\n<p>An FMU for FMI " + fmiVersion +
+            " with both interfaces, model exchange and co-simulation.</p>\n";
     for (const std::string_view paragraph : model.documentation) html += "<p>" + escaped(paragraph) + "</p>\n";
-    html += "<h2>Variables</h2>\n<table>\n<tr><th>Name</th><th>Value reference</th><th>Causality</th>"
-            "<th>Variability</th><th>Start</th><th>Description</th></tr>\n";
+    html += "</section>\n";
+    html += "<section id=\"variables\">\n<h2>Variables</h2>\n<table>\n<tr><th class=\"text\">Name</th>"
+            "<th class=\"text\">Causality</th><th class=\"text\">Variability</th><th>Start</th>"
+            "<th>Value reference</th><th class=\"text\">Meaning</th></tr>\n";
     for (const ModelVariable& variable : model.variables) {
-        html += "<tr><td>" + escaped(variable.name) + "</td><td>" + std::to_string(variable.valueReference) + "</td><td>" +
-                std::string(causalityName(variable.causality)) + "</td><td>" +
+        html += "<tr><td class=\"text\"><code>" + escaped(variable.name) + "</code></td><td class=\"text\">" +
+                std::string(causalityName(variable.causality)) + "</td><td class=\"text\">" +
                 std::string(variabilityName(variable.variability)) + "</td><td>" +
-                (variable.start ? number(*variable.start) : std::string()) + "</td><td>" + escaped(variable.description) +
+                (variable.start ? number(*variable.start) : std::string()) + "</td><td>" +
+                std::to_string(variable.valueReference) + "</td><td class=\"text\">" + escaped(variable.description) +
                 "</td></tr>\n";
     }
-    html += "</table>\n";
+    html += "</table>\n</section>\n";
+    html += zodira::heatpump::modelSectionHtml();
+    html += coSimulationNote(version);
     const fmu::DefaultExperiment& experiment = model.defaultExperiment;
-    html += "<h2>Running it</h2>\n<p>Any FMI " + fmiVersion +
+    html += "<section id=\"running\">\n<h2>Running it</h2>\n<p>Any FMI " + fmiVersion +
             " importer runs it. The default experiment is the host's built-in year: from time " +
             number(experiment.startTime) + " to " + number(experiment.stopTime) + " in steps of " +
             number(experiment.stepSize) +
             ". The parameters are fixed: set them before the end of initialisation. Errors are reported through "
-            "the log callback, in the category logStatusError, when logging is on.</p>\n</body>\n</html>\n";
+            "the log callback, in the category logStatusError, when logging is on.</p>\n</section>\n"
+            "</main>\n</body>\n</html>\n";
     return html;
 }
 

@@ -222,20 +222,23 @@ TEST_F(HostFaults, AnUnexpectedExceptionIsAnInternalError) {
 }
 
 TEST_F(HostFaults, VersionNamesTheToolsAndTheLibrarysProtocolAndWritesNothing) {
-    const ToolResult run = runTool({"--version"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = splitLines(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[0], "type274-run " TYPE274_RUN_VERSION);
-    const std::string library = "Component library ";
-    const std::string protocol = ": protocol version 16";
-    ASSERT_TRUE(lines[1].starts_with(library) && lines[1].ends_with(protocol)) << lines[1];
-    std::error_code failed;
-    EXPECT_TRUE(fs::equivalent(lines[1].substr(library.size(), lines[1].size() - library.size() - protocol.size()),
-                               programDirectory() / LIBRARY_FILE_NAME, failed))
-        << lines[1];
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(workFiles().empty());
+    for (const char* spelling : {"--version", "-V"}) {
+        SCOPED_TRACE(spelling);
+        const ToolResult run = runTool({spelling});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<std::string> lines = splitLines(run.out);
+        ASSERT_EQ(lines.size(), 2u) << run.out;
+        EXPECT_EQ(lines[0], "type274-run " TYPE274_RUN_VERSION);
+        const std::string library = "Component library ";
+        const std::string protocol = ": protocol version 16";
+        ASSERT_TRUE(lines[1].starts_with(library) && lines[1].ends_with(protocol)) << lines[1];
+        std::error_code failed;
+        EXPECT_TRUE(fs::equivalent(lines[1].substr(library.size(), lines[1].size() - library.size() - protocol.size()),
+                                   programDirectory() / LIBRARY_FILE_NAME, failed))
+            << lines[1];
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(workFiles().empty());
+    }
 }
 
 }  // namespace

@@ -331,6 +331,16 @@ INSTANTIATE_TEST_SUITE_P(
                    {"unknown option '--inptu'; did you mean --input?"}},
         BadRunCase{"UnknownOptionOneDash", {"-flow-rate=1"}, nullptr, 2,
                    {"unknown option '-flow-rate'; did you mean --flow-rate?"}},
+        BadRunCase{"ShortOptionNearOnlyByItsLetter", {"-i", "series.csv"}, nullptr, 2, {"unknown option '-i' ("}},
+        BadRunCase{"FarFromEveryOption", {"--colour"}, nullptr, 2, {"unknown option '--colour' ("}},
+        BadRunCase{"FileTakenFromTheNextOption", {"--input", "--report", "r.html"}, nullptr, 2,
+                   {"--input needs a file, got '--report' (a value that begins with \"--\" is given after \"=\")"}},
+        BadRunCase{"DirectoryTakenFromTheNextOption", {"--workdir", "--input", "series.csv"}, nullptr, 2,
+                   {"--workdir needs a directory, got '--input'"}},
+        BadRunCase{"NumberTakenFromTheNextOption", {"--flow-rate", "--specific-heat", "4"}, nullptr, 2,
+                   {"--flow-rate needs a number, got '--specific-heat'"}},
+        BadRunCase{"CountTakenFromTheNextOption", {"--unit", "--help"}, nullptr, 2,
+                   {"--unit needs a whole number, got '--help'"}},
         BadRunCase{"FlowRateNotANumber", {"--flow-rate", "fast"}, nullptr, 2,
                    {"--flow-rate needs a finite number, not 'fast'"}},
         BadRunCase{"FlowRateNotFinite", {"--flow-rate", "1e999"}, nullptr, 2,
@@ -433,12 +443,19 @@ TEST_F(HostRun, WorkdirTakesTheLogAndRelativeFileNamesAndAnOldOutputIsReplaced) 
     EXPECT_TRUE(samePath(summary.at("Log"), directory / "log")) << summary.at("Log");
 }
 
+TEST_F(HostRun, AValueThatBeginsWithTwoDashesIsTakenAfterEquals) {
+    writeFile("--odd.csv", "time,load,entering_temperature\n1,3000,10\n");
+    const ToolResult run = runTool({"--input=--odd.csv", "--output", "outputs.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(fileLines("outputs.csv").size(), 2u);
+}
+
 TEST_F(HostRun, HelpDocumentsEveryOptionAndExitStatus) {
     const ToolResult run = runTool({"--help"});
     ASSERT_EQ(run.exitCode, 0);
     for (const char* option : {"--input FILE", "--output FILE", "--listing FILE", "--workdir DIR", "--library FILE",
                                "--flow-rate X", "--specific-heat X", "--unit N", "--inputs N", "--parameters N",
-                               "--derivatives N", "--version", "-h, --help"}) {
+                               "--derivatives N", "-V, --version", "-h, --help"}) {
         EXPECT_PRED_FORMAT2(Contains, run.out, "\n  " + std::string(option) + " ") << option;
     }
     for (int status = 0; status <= 7; ++status) {
