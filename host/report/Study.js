@@ -177,6 +177,10 @@
         const value = numberOf(text);
         return numericColumns[column] ? { text: value === null ? text : readable(value), value: text } : text;
       }));
+      // A number shown shorter than the table writes it shows its full text under the pointer.
+      [...shown.children].forEach((cell, column) => {
+        if (cell.textContent !== cellText(row, column)) cell.title = cellText(row, column);
+      });
       shown.dataset.case = field(row, "name");
       if (field(row, "status") !== "ok") shown.classList.add("case-failed");
     }

@@ -94,6 +94,7 @@ wait_for() {
 
 mungekey --create --keyfile="$cluster/munge.key"
 chmod 600 "$cluster/munge.key"
+# --force: the socket lies in a folder that only root may enter, which munged would refuse.
 munged --force --socket="$cluster/munge.sock" --key-file="$cluster/munge.key" --log-file="$cluster/log/munged.log" \
        --pid-file="$cluster/munged.pid" --seed-file="$cluster/munge.seed"
 wait_for "munge answers" "$start_timeout" bash -c "munge -S '$cluster/munge.sock' -n | unmunge -S '$cluster/munge.sock'"
