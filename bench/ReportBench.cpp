@@ -108,11 +108,13 @@ struct AlwaysGathered {
 // its size in bytes.
 std::uint64_t writeReport(const ComputedRun& run, const AlwaysGathered& gathered, const std::filesystem::path& file) {
     MonthlyTable monthly;
-    ReportSink report(file, ReportSources{&monthly, &gathered.findings,
+    PendingOutputs products;
+    ReportSink report(products.open(file, "report"), ReportSources{&monthly, &gathered.findings,
                                           [&gathered](const RunEnd& end) { return gathered.summary.figures(end); },
                                           std::filesystem::path("listing.txt")});
     const std::array<ResultSink*, 2> sinks{&monthly, &report};
     feed(run, sinks);
+    products.commit();
     return report.bytesWritten();
 }
 
@@ -124,9 +126,11 @@ const ComputedRun& minuteRun() {
 void outputsCsvOfMinuteYear(benchmark::State& state) {
     const ComputedRun& run = minuteRun();
     for (auto _ : state) {
-        OutputsSink outputs(std::filesystem::path("outputs.csv"));
+        PendingOutputs products;
+        OutputsSink outputs(&products.open("outputs.csv", "output file"));
         const std::array<ResultSink*, 1> sinks{&outputs};
         feed(run, sinks);
+        products.commit();
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("outputs.csv"));
 }

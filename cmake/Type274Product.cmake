@@ -1,7 +1,15 @@
 # The product: the component with the kernel and the platform layer, as a shared library
-# exporting exactly the names of component/Type274.def (libType274.so natively, Type274.dll
-# for 32-bit Windows).
+# exporting exactly the names of component/Type274.def (natively libType274.so.16.0.0 with its
+# links libType274.so.16 and libType274.so, Type274.dll for 32-bit Windows).
 set(type274_library_parts type274_component type274_kernel type274_platform)
+
+# The file name by which a program loads the library at run time, as the system's loader
+# would: the DLL's, or natively the library's SONAME.
+if(WIN32)
+  set(type274_loaded_file_name $<TARGET_FILE_NAME:Type274>)
+else()
+  set(type274_loaded_file_name $<TARGET_SONAME_FILE_NAME:Type274>)
+endif()
 
 # The same objects as an archive, for the unit tests and fuzz targets that reach the plain
 # functions and the store.
@@ -30,6 +38,9 @@ if(WIN32)
   # the debugging sections that the runtime's archives bring, which every load would map.
   target_link_options(Type274 PRIVATE -static -static-libgcc -static-libstdc++ -Wl,--strip-debug)
 else()
+  # Versioned as the system's libraries are: the SONAME carries the major version, that of the
+  # component interface, so that a program linked against it is never run against another.
+  set_target_properties(Type274 PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
   # The version script is made from the same export list.
   file(STRINGS ${type274_export_list} def_lines)
   set(version_script "{\n  global:\n")
@@ -75,4 +86,21 @@ string(REGEX REPLACE "/$" "" pc_prefix_from_pc_dir "${pc_prefix_from_pc_dir}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/type274.pc.in ${PROJECT_BINARY_DIR}/type274.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/type274.pc DESTINATION ${pc_dir})
 
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/BENCHMARKS.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The documentation, with the pictures it shows at the same places relative to it, and the
+# examples of a C host and a Fortran caller, which the consumer test builds from there.
+set(type274_documents README.md BENCHMARKS.md)
+install(FILES ${type274_documents} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+foreach(document IN LISTS type274_documents)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${document} picture_lines REGEX "!\\[[^]]*\\]\\([^)]+\\)")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${document})
+  foreach(line IN LISTS picture_lines)
+    string(REGEX MATCHALL "!\\[[^]]*\\]\\([^)]+\\)" pictures "${line}")
+    foreach(picture IN LISTS pictures)
+      string(REGEX REPLACE "^.*\\(([^)]+)\\)$" "\\1" picture_path "${picture}")
+      get_filename_component(picture_dir "${picture_path}" DIRECTORY)
+      install(FILES ${PROJECT_SOURCE_DIR}/${picture_path} DESTINATION ${CMAKE_INSTALL_DOCDIR}/${picture_dir})
+    endforeach()
+  endforeach()
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/examples/HostExample.c ${PROJECT_SOURCE_DIR}/tests/fortran/FortranCaller.f90
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

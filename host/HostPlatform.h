@@ -12,13 +12,14 @@ namespace type274run {
 
 std::filesystem::path executableDirectory();
 
-// Sets up what the tool does when it is ended from outside (SIGINT, SIGTERM and SIGHUP, or
-// a console's Ctrl+C) or, on Windows, by a structured exception nothing handles: it removes
-// the files registered with RemovedOnAbnormalEnd and exits with 128 + the signal's number,
-// or with simulationEnded after the library's "Stop" exception.
+// Sets up what the tool does when it is ended from outside (SIGINT, SIGTERM, SIGHUP and
+// SIGPIPE, or a console's Ctrl+C) or, on Windows, by a structured exception nothing handles:
+// it removes the files registered with RemovedOnAbnormalEnd and exits with 128 + the
+// signal's number, or with simulationEnded after the library's "Stop" exception.
 void prepareForAbnormalEnd();
 
-// A file that an abnormal end removes while this object lives: a temporary output, a lock.
+// A file that an abnormal end removes while this object lives: a pending output, a lock. The
+// name is kept as given, relative to the working directory, which does not change after it.
 class RemovedOnAbnormalEnd {
 public:
     explicit RemovedOnAbnormalEnd(const std::filesystem::path& file);
@@ -29,6 +30,22 @@ public:
 private:
     int slot_;
 };
+
+// Holds an abnormal end off for the life of the object, so that a file is made and registered
+// for removal at once, and the run's products are renamed into place all or none; an end
+// asked for meanwhile comes when the object goes.
+class AbnormalEndHeldOff {
+public:
+    AbnormalEndHeldOff();
+    AbnormalEndHeldOff(const AbnormalEndHeldOff&) = delete;
+    AbnormalEndHeldOff& operator=(const AbnormalEndHeldOff&) = delete;
+    ~AbnormalEndHeldOff();
+};
+
+// Connects each of the standard descriptors (input, output, error) that the tool was started
+// without to the null device, read-only: no file the tool opens takes their place, and a
+// write meant for a missing output fails and is reported.
+void connectMissingStandardStreams();
 
 // Connects the process's standard error, where the library writes its listing, to the file
 // for the rest of the run. Throws RunError with fileError when the file cannot be created.
@@ -43,7 +60,17 @@ std::FILE* standardInputBytes();
 // A file opened for reading its bytes, or for writing text in the platform's line endings;
 // null with errno set on failure.
 std::FILE* openForReading(const std::filesystem::path& file);
-std::FILE* openForWriting(const std::filesystem::path& file);
+
+// What a name stands for, through any symbolic links. A stream is a file that is written as
+// it is, never replaced: a device (the null device, NUL on Windows), a FIFO, a terminal.
+enum class FileKind { absent, regularFile, directory, stream };
+FileKind fileKind(const std::filesystem::path& file);
+// Creates a new file for writing text in the platform's line endings; fails, with errno
+// EEXIST, when the name is already taken by anything, a symbolic link included.
+std::FILE* createForWriting(const std::filesystem::path& file);
+// Opens an existing stream for writing without creating or emptying anything; null with
+// errno set on failure, or when the name no longer stands for a stream.
+std::FILE* openStreamForWriting(const std::filesystem::path& file);
 
 // The component library, loaded as the host loads it. Null on failure, with the system's
 // reason in `reason`.

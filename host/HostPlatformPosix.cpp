@@ -22,16 +22,29 @@ std::atomic<int> startingStandardErrorDescriptor{STDERR_FILENO};
 
 RemovedFileRegistry<char> removedFiles;
 
-constexpr int interruptingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int interruptingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 constexpr int signalExitBase = 128;
 
+sigset_t interruptingSignalSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : interruptingSignals) sigaddset(&set, signal);
+    return set;
+}
+
+// A reader that went away (SIGPIPE) is told nothing: it is the reader of the tool's messages
+// too, as often as not, and a pipeline ended early by its reader is no fault worth a line.
 extern "C" void endOnSignal(int signal) {
     removedFiles.removeAll([](const char* path) { ::unlink(path); });
-    static constexpr char notice[] = "type274-run: interrupted; the unfinished outputs were removed\n";
-    const ssize_t ignored = ::write(startingStandardErrorDescriptor.load(), notice, sizeof notice - 1);
-    static_cast<void>(ignored);
+    if (signal != SIGPIPE) {
+        static constexpr char notice[] = "type274-run: interrupted; the unfinished outputs were removed\n";
+        const ssize_t ignored = ::write(startingStandardErrorDescriptor.load(), notice, sizeof notice - 1);
+        static_cast<void>(ignored);
+    }
     ::_exit(signalExitBase + signal);
 }
+
+constexpr char nullDevice[] = "/dev/null";
 
 }  // namespace
 
@@ -44,10 +57,31 @@ void prepareForAbnormalEnd() {
     for (const int signal : interruptingSignals) ::sigaction(signal, &action, nullptr);
 }
 
-RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file)
-    : slot_(removedFiles.add(std::filesystem::absolute(file).native())) {}
+RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file) : slot_(removedFiles.add(file.native())) {}
 
 RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() { removedFiles.release(slot_); }
+
+AbnormalEndHeldOff::AbnormalEndHeldOff() {
+    const sigset_t held = interruptingSignalSet();
+    ::sigprocmask(SIG_BLOCK, &held, nullptr);
+}
+
+AbnormalEndHeldOff::~AbnormalEndHeldOff() {
+    const sigset_t held = interruptingSignalSet();
+    ::sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
+void connectMissingStandardStreams() {
+    for (const int descriptor : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor is the missing one, as the ones below it are open.
+        const int opened = ::open(nullDevice, O_RDONLY);
+        if (opened >= 0 && opened != descriptor) {
+            ::dup2(opened, descriptor);
+            ::close(opened);
+        }
+    }
+}
 
 void connectStandardErrorTo(const std::filesystem::path& file) {
     const int listing = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -72,7 +106,38 @@ std::FILE* standardInputBytes() { return stdin; }
 
 std::FILE* openForReading(const std::filesystem::path& file) { return std::fopen(file.c_str(), "rb"); }
 
-std::FILE* openForWriting(const std::filesystem::path& file) { return std::fopen(file.c_str(), "w"); }
+FileKind fileKind(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return FileKind::absent;
+    if (S_ISDIR(status.st_mode)) return FileKind::directory;
+    return S_ISREG(status.st_mode) ? FileKind::regularFile : FileKind::stream;
+}
+
+namespace {
+constexpr mode_t createdFileMode = 0666;  // less the user's umask, as for any new file
+
+std::FILE* writtenStream(int descriptor) {
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = ::fdopen(descriptor, "w");
+    if (stream == nullptr) ::close(descriptor);
+    return stream;
+}
+}  // namespace
+
+std::FILE* createForWriting(const std::filesystem::path& file) {
+    return writtenStream(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createdFileMode));
+}
+
+std::FILE* openStreamForWriting(const std::filesystem::path& file) {
+    const int descriptor = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    struct stat status {};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+        ::close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return writtenStream(descriptor);
+}
 
 void* loadLibrary(const std::filesystem::path& file, std::string& reason) {
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -37,11 +38,15 @@ void removeRegisteredFiles() {
 
 constexpr int signalExitBase = 128;
 
+// Held by the run while it renames its products into place; a console event waits for it.
+SRWLOCK productsBeingRenamed = SRWLOCK_INIT;
+
 // Console events as the signals that POSIX sends for them.
 BOOL WINAPI endOnConsoleEvent(DWORD event) {
     int signal = SIGTERM;
     if (event == CTRL_C_EVENT) signal = SIGINT;
     if (event == CTRL_BREAK_EVENT) signal = SIGBREAK;
+    AcquireSRWLockExclusive(&productsBeingRenamed);
     removeRegisteredFiles();
     std::fputs("type274-run: interrupted; the unfinished outputs were removed\n", userErrors());
     std::fflush(userErrors());
@@ -78,10 +83,26 @@ void prepareForAbnormalEnd() {
     SetUnhandledExceptionFilter(endOnUnhandledException);
 }
 
-RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file)
-    : slot_(removedFiles.add(std::filesystem::absolute(file).native())) {}
+RemovedOnAbnormalEnd::RemovedOnAbnormalEnd(const std::filesystem::path& file) : slot_(removedFiles.add(file.native())) {}
 
 RemovedOnAbnormalEnd::~RemovedOnAbnormalEnd() { removedFiles.release(slot_); }
+
+AbnormalEndHeldOff::AbnormalEndHeldOff() { AcquireSRWLockExclusive(&productsBeingRenamed); }
+
+AbnormalEndHeldOff::~AbnormalEndHeldOff() { ReleaseSRWLockExclusive(&productsBeingRenamed); }
+
+// A process started without a standard handle has none to inherit either; the C runtime's
+// descriptors 0 to 2 are then not open.
+void connectMissingStandardStreams() {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (_get_osfhandle(descriptor) >= 0) continue;
+        const int opened = _open("NUL", _O_RDONLY);
+        if (opened >= 0 && opened != descriptor) {
+            _dup2(opened, descriptor);
+            _close(opened);
+        }
+    }
+}
 
 // The C runtime's stderr keeps the handle it started with when the process's standard error
 // handle is changed, and the library looks the handle up on every write.
@@ -104,7 +125,44 @@ std::FILE* standardInputBytes() {
 
 std::FILE* openForReading(const std::filesystem::path& file) { return _wfopen(file.wstring().c_str(), L"rb"); }
 
-std::FILE* openForWriting(const std::filesystem::path& file) { return _wfopen(file.wstring().c_str(), L"w"); }
+// A handle that asks for no access tells what the name is without touching the file; folders
+// open only with backup semantics.
+FileKind fileKind(const std::filesystem::path& file) {
+    HANDLE handle = CreateFileW(file.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return FileKind::absent;
+    FileKind kind = FileKind::stream;
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &information)) {
+        kind = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::directory : FileKind::regularFile;
+    }
+    CloseHandle(handle);
+    return kind;
+}
+
+namespace {
+std::FILE* writtenStream(int descriptor) {
+    if (descriptor < 0) return nullptr;
+    std::FILE* stream = _fdopen(descriptor, "w");
+    if (stream == nullptr) _close(descriptor);
+    return stream;
+}
+}  // namespace
+
+std::FILE* createForWriting(const std::filesystem::path& file) {
+    return writtenStream(
+        _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE));
+}
+
+std::FILE* openStreamForWriting(const std::filesystem::path& file) {
+    const int descriptor = _wopen(file.wstring().c_str(), _O_WRONLY | _O_TEXT | _O_NOINHERIT);
+    if (descriptor >= 0 && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor))) == FILE_TYPE_DISK) {
+        _close(descriptor);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return writtenStream(descriptor);
+}
 
 void* loadLibrary(const std::filesystem::path& file, std::string& reason) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

@@ -54,19 +54,10 @@ std::filesystem::path libraryFile(const Options& options) {
 std::vector<RunFile> runFiles(const Options& options, bool outputsToStandardOutput) {
     std::vector<RunFile> files;
     if (options.input && *options.input != standardStreamName) files.push_back({"the series file", *options.input});
-    if (!outputsToStandardOutput) {
-        files.push_back({"the output file", options.output});
-        files.push_back({"the output's temporary file", PendingOutputFile::temporaryFor(options.output)});
-    }
+    if (!outputsToStandardOutput) files.push_back({"the output file", options.output});
     if (options.listing) files.push_back({"the listing file", *options.listing});
-    if (options.report) {
-        files.push_back({"the report file", *options.report});
-        files.push_back({"the report's temporary file", PendingOutputFile::temporaryFor(*options.report)});
-    }
-    if (options.monthly) {
-        files.push_back({"the monthly table file", *options.monthly});
-        files.push_back({"the monthly table's temporary file", PendingOutputFile::temporaryFor(*options.monthly)});
-    }
+    if (options.report) files.push_back({"the report file", *options.report});
+    if (options.monthly) files.push_back({"the monthly table file", *options.monthly});
     files.push_back({"the library's log file", libraryLogFile()});
     files.push_back({"the log's lock file", LogLock::file()});
     return files;
@@ -89,13 +80,15 @@ ExitStatus run(const Options& options) {
     const Series series = readInput(options.input);
     const ComponentLibrary library(libraryFile(options));
 
-    // The products of the run, each one sink; the summary comes last, as it names where the
-    // others went.
+    // The products of the run, each one sink, each file opened now so that one that cannot be
+    // written is refused before the run. The summary comes last, as it names where the others
+    // went; the files are renamed into place only after it.
+    PendingOutputs products;
     std::vector<std::unique_ptr<ResultSink>> sinks;
-    auto outputs = std::make_unique<OutputsSink>(
-        outputsToStandardOutput ? std::nullopt : std::optional<std::filesystem::path>(options.output));
-    Destinations destinations{outputs->destination(), "standard error", std::nullopt, std::nullopt};
-    sinks.push_back(std::move(outputs));
+    sinks.push_back(std::make_unique<OutputsSink>(
+        outputsToStandardOutput ? nullptr : &products.open(options.output, "output file")));
+    Destinations destinations{outputsToStandardOutput ? std::string("standard output") : displayed(options.output),
+                              "standard error", std::nullopt, std::nullopt};
     if (options.listing) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
@@ -112,7 +105,7 @@ ExitStatus run(const Options& options) {
         sinks.push_back(std::move(monthly));
     }
     if (options.monthly) {
-        sinks.push_back(std::make_unique<MonthlyCsvSink>(*options.monthly, *months));
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(products.open(*options.monthly, "monthly table"), *months));
         destinations.monthly = displayed(*options.monthly);
     }
     const SummarySink* summary = nullptr;
@@ -120,8 +113,8 @@ ExitStatus run(const Options& options) {
         const auto listingFile =
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
         const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
-        sinks.push_back(std::make_unique<ReportSink>(
-            *options.report, ReportSources{months, &foundInRun, summaryFigures, listingFile}));
+        sinks.push_back(std::make_unique<ReportSink>(products.open(*options.report, "report"),
+                                                     ReportSources{months, &foundInRun, summaryFigures, listingFile}));
         destinations.report = displayed(*options.report);
     }
     std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
@@ -131,7 +124,9 @@ ExitStatus run(const Options& options) {
 
     std::vector<ResultSink*> fed;
     for (const auto& sink : sinks) fed.push_back(sink.get());
-    return simulate(library, options.deck, series, fed);
+    const ExitStatus status = simulate(library, options.deck, series, fed);
+    products.commit();
+    return status;
 }
 
 // The tool's version, and the protocol version that the library's component answers.
@@ -151,6 +146,7 @@ ExitStatus printVersion(const Options& options) {
 
 int main(int argc, char** argv) {
     using namespace type274run;
+    connectMissingStandardStreams();
     prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);

@@ -132,13 +132,12 @@ std::string monthlyCsv(const MonthlyTable& table) {
     return text;
 }
 
-MonthlyCsvSink::MonthlyCsvSink(const std::filesystem::path& destination, const MonthlyTable& table)
-    : table_(table), file_(destination, "monthly table") {}
+MonthlyCsvSink::MonthlyCsvSink(PendingOutputFile& file, const MonthlyTable& table) : table_(table), file_(file) {}
 
 void MonthlyCsvSink::finish(const RunEnd&) {
     const std::string text = monthlyCsv(table_);
     file_.write(text.data(), text.size());
-    file_.commit();
+    file_.finish();
 }
 
 }  // namespace type274run

@@ -60,17 +60,16 @@ inline constexpr std::string_view monthlyHeader =
 // The table as CSV, the header above and one line per month; a figure without a value is empty.
 std::string monthlyCsv(const MonthlyTable& table);
 
-// Writes the table's CSV to a file when the run has ended. The file is made (under a temporary
-// name) when the sink is, so that a path that cannot be written is refused before the run.
+// Writes the table's CSV to its file when the run has ended.
 class MonthlyCsvSink : public ResultSink {
 public:
-    MonthlyCsvSink(const std::filesystem::path& destination, const MonthlyTable& table);
+    MonthlyCsvSink(PendingOutputFile& file, const MonthlyTable& table);
     void step(const StepResult&) override {}
     void finish(const RunEnd&) override;
 
 private:
     const MonthlyTable& table_;
-    PendingOutputFile file_;
+    PendingOutputFile& file_;
 };
 
 }  // namespace type274run

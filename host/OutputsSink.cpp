@@ -36,11 +36,7 @@ std::string outputsHeader() {
     return header;
 }
 
-OutputsSink::OutputsSink(const std::optional<std::filesystem::path>& file) : buffer_(blockSize) {
-    if (file) file_.emplace(*file, "output file");
-}
-
-std::string OutputsSink::destination() const { return file_ ? file_->destination().string() : "standard output"; }
+OutputsSink::OutputsSink(PendingOutputFile* file) : file_(file), buffer_(blockSize) {}
 
 void OutputsSink::flush() {
     if (file_) {
@@ -76,7 +72,7 @@ void OutputsSink::step(const StepResult& result) {
 void OutputsSink::finish(const RunEnd&) {
     flush();
     if (file_) {
-        file_->commit();
+        file_->finish();
     } else if (std::fflush(stdout) != 0) {
         failOnStandardOutput();
     }

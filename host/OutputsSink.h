@@ -17,22 +17,18 @@ std::string outputsHeader();
 
 class OutputsSink : public ResultSink {
 public:
-    // To the file, or to standard output when there is none. Creates the file's temporary
-    // name at once; throws RunError with fileError.
-    explicit OutputsSink(const std::optional<std::filesystem::path>& file);
-
-    // "standard output", or the file's full name.
-    std::string destination() const;
+    // To the file, or to standard output when there is none.
+    explicit OutputsSink(PendingOutputFile* file);
 
     void begin(const RunSetting&) override;
     void step(const StepResult& result) override;
-    // Writes what is left and renames the file to its name; throws RunError with fileError.
+    // Writes what is left and finishes the file; throws RunError with fileError.
     void finish(const RunEnd&) override;
 
 private:
     void flush();
 
-    std::optional<PendingOutputFile> file_;
+    PendingOutputFile* file_;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
 };

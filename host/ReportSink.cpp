@@ -124,8 +124,8 @@ void appendMessages(JsonObject& messages, std::string_view name, const std::opti
 
 }  // namespace
 
-ReportSink::ReportSink(const std::filesystem::path& destination, ReportSources sources)
-    : file_(destination, "report"), sources_(std::move(sources)) {}
+ReportSink::ReportSink(PendingOutputFile& file, ReportSources sources)
+    : file_(file), sources_(std::move(sources)) {}
 
 void ReportSink::write(std::string_view text) {
     file_.write(buffer_.data(), used_);
@@ -173,7 +173,7 @@ void ReportSink::finish(const RunEnd& end) {
     write(reportPage.substr(afterSeries, reportAt - afterSeries));
     write(reportJson(end));
     write(reportPage.substr(reportAt + reportMarker.size()));
-    file_.commit();
+    file_.finish();
 }
 
 std::string ReportSink::mapJson() const {

@@ -28,12 +28,10 @@ struct ReportSources {
     std::optional<std::filesystem::path> listingFile;  // none: the listing went to standard error
 };
 
-// The file is made (under a temporary name) when the sink is, so that a path that cannot be
-// written is refused before the run; the series is written to it as the steps come, and it
-// gets its name when the run has ended.
+// The series is written to the file as the steps come, the rest when the run has ended.
 class ReportSink : public ResultSink {
 public:
-    ReportSink(const std::filesystem::path& destination, ReportSources sources);
+    ReportSink(PendingOutputFile& file, ReportSources sources);
     void begin(const RunSetting& setting) override;
     void step(const StepResult& result) override;
     void finish(const RunEnd& end) override;
@@ -47,7 +45,7 @@ private:
     // Writes what the buffer holds, then the text.
     void write(std::string_view text = {});
 
-    PendingOutputFile file_;
+    PendingOutputFile& file_;
     ReportSources sources_;
     RunSetting setting_;
     std::vector<char> buffer_;  // the series' numbers not written yet

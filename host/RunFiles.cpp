@@ -67,6 +67,9 @@ LogLock::LogLock() {
 namespace {
 
 bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    // A stream (a device, a FIFO, a terminal) takes any number of writers without one
+    // spoiling what another wrote, as nothing of it is kept or replaced.
+    if (fileKind(a) == FileKind::stream || fileKind(b) == FileKind::stream) return false;
     std::error_code failed;
     if (std::filesystem::exists(a, failed) && std::filesystem::exists(b, failed)) {
         const bool equivalent = std::filesystem::equivalent(a, b, failed);

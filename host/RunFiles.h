@@ -42,7 +42,8 @@ struct RunFile {
 };
 
 // Throws RunError with usageError naming the first two of the files that are one file: the
-// same device and inode where both exist, the same resolved path otherwise.
+// same device and inode where both exist, the same resolved path otherwise. Streams are
+// never one file with another.
 void refuseSharedFiles(std::span<const RunFile> files);
 
 }  // namespace type274run

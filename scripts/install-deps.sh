@@ -1,34 +1,51 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, as root.
 # Usage: scripts/install-deps.sh [library|all]
-#   library  what the native library and the stand-in host need to build and run (with the
-#            npm packages of the report's chart library)
+#   library  what the native library and the stand-in host need to build and run, with the
+#            npm package that the report embeds (npm ci --omit=dev)
 #   all      that and everything the tests need: GoogleTest, Google Benchmark, clang, gfortran,
-#            mingw-w64, Wine, pkg-config, the browser, the packaging tools, and for the
-#            cluster stage Slurm, its authentication service munge and ss, which finds free
-#            ports (the default)
+#            mingw-w64, Wine, pkg-config, the browser, the packaging tools, the npm
+#            development package that drives the browser, and for the cluster stage Slurm,
+#            its authentication service munge and ss, which finds free ports (the default)
 set -euo pipefail
 set_name="${1:-all}"
 
 library_packages=(cmake ninja-build g++)
+# Of the npm packages, a file each set needs, and what npm ci leaves out for the library alone.
+library_node_files=(uplot/package.json)
+test_node_files=(puppeteer-core/package.json)
 test_packages=(clang libgtest-dev libbenchmark-dev binutils pkg-config gfortran g++-mingw-w64-i686
                gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev chromium libxml2-utils zip unzip
                slurm-wlm munge iproute2)
 case "$set_name" in
-  library) packages=("${library_packages[@]}") ;;
-  all) packages=("${library_packages[@]}" "${test_packages[@]}") ;;
+  library)
+    packages=("${library_packages[@]}")
+    node_files=("${library_node_files[@]}")
+    npm_omitted=(--omit=dev)
+    ;;
+  all)
+    packages=("${library_packages[@]}" "${test_packages[@]}")
+    node_files=("${library_node_files[@]}" "${test_node_files[@]}")
+    npm_omitted=()
+    ;;
   *) echo "usage: $0 [library|all]" >&2; exit 2 ;;
 esac
 
 missing=()
 
-# The chart library of the report and the browser driver of its test, as the lockfile pins
-# them; installed again only when the lockfile has changed.
+# The npm packages of the set, as the lockfile pins them; installed again only when one is
+# missing or the lockfile has changed.
 install_node_packages() {
-  local root
+  local root file
   root="$(cd "$(dirname "$0")/.." && pwd)"
-  if [ ! -f "$root/node_modules/.package-lock.json" ] || [ "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ]; then
-    (cd "$root" && npm ci --no-audit --no-fund)
+  local wanted=false
+  [ -f "$root/node_modules/.package-lock.json" ] &&
+    [ ! "$root/package-lock.json" -nt "$root/node_modules/.package-lock.json" ] || wanted=true
+  for file in "${node_files[@]}"; do
+    [ -f "$root/node_modules/$file" ] || wanted=true
+  done
+  if [ "$wanted" = true ]; then
+    (cd "$root" && npm ci "${npm_omitted[@]}" --no-audit --no-fund)
   fi
 }
 for package in "${packages[@]}"; do

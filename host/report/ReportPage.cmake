@@ -1,18 +1,9 @@
 # The tool's pages, each with the chart library pinned in the package-lock.json at the top of
 # the source tree, made into C++ sources at build time. The library is installed with
-# `npm ci`; when it is missing, configuring installs it.
+# `npm ci --omit=dev`; when it is missing, configuring installs it.
+include(Type274NodePackages)
+type274_need_node_packages(RUNTIME uplot/dist/uPlot.iife.min.js uplot/dist/uPlot.min.css)
 set(chart_dir ${PROJECT_SOURCE_DIR}/node_modules/uplot)
-if(NOT EXISTS ${chart_dir}/dist/uPlot.iife.min.js)
-  find_program(NPM npm)
-  if(NPM)
-    message(STATUS "Installing the chart library of the report (npm ci)")
-    execute_process(COMMAND ${NPM} ci --no-audit --no-fund WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-                    RESULT_VARIABLE npm_status)
-  endif()
-  if(NOT EXISTS ${chart_dir}/dist/uPlot.iife.min.js)
-    message(FATAL_ERROR "The report's chart library is missing: run `npm ci` in ${PROJECT_SOURCE_DIR}")
-  endif()
-endif()
 set(chart_files ${chart_dir}/package.json ${chart_dir}/LICENSE ${chart_dir}/dist/uPlot.iife.min.js
                 ${chart_dir}/dist/uPlot.min.css)
 

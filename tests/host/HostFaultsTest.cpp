@@ -106,9 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
         SharedFileCase{"OutputIsAHardLinkToTheInput",
                        {"--input", "series.csv", "--output", "linked.csv"},
                        "the output file 'linked.csv' and the series file 'series.csv'"},
-        SharedFileCase{"InputIsTheOutputsTemporaryFile",
-                       {"--input", "out.csv.partial", "--output", "out.csv"},
-                       "the output's temporary file 'out.csv.partial' and the series file 'out.csv.partial'"},
         SharedFileCase{"OutputIsTheLog", {"--output", "log"}, "the library's log file 'log' and the output file 'log'"},
         SharedFileCase{"ListingIsTheLogThroughTheWorkdir",
                        {"--workdir", "sub", "--listing", "../sub/log"},
@@ -119,14 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostFaults, FailedWritesOfTheOutputsAndTheSummaryAreErrors) {
-    if (!isNativeOnly()) GTEST_SKIP() << "needs a device that refuses every write (/dev/full)";
+    if (!mayMakeDevices()) GTEST_SKIP() << "makes a device that refuses every write, which takes root";
     writeFile("series.csv", series(3));
-    const ToolResult outputs = runToolWithOutputTo({"--input", "series.csv", "--output", "-"}, "/dev/full");
+    const fs::path full = work() / "full";
+    makeDevice(full, Device::full);
+    const ToolResult outputs = runToolWithOutputTo({"--input", "series.csv", "--output", "-"}, full);
     EXPECT_EQ(outputs.exitCode, 5);
     EXPECT_PRED_FORMAT2(Contains, outputs.err,
                         "type274-run: cannot write the outputs to standard output: No space left on device");
 
-    const ToolResult summary = runToolWithOutputTo({"--input", "series.csv", "--output", "out.csv"}, "/dev/full");
+    const ToolResult summary = runToolWithOutputTo({"--input", "series.csv", "--output", "out.csv"}, full);
     EXPECT_EQ(summary.exitCode, 5);
     EXPECT_PRED_FORMAT2(Contains, summary.err, "type274-run: cannot write the summary: No space left on device");
 }
@@ -141,7 +140,7 @@ TEST_P(HostInterrupted, RemovesItsUnfinishedOutputsAndExitsWith128PlusTheSignal)
     ASSERT_EQ(mkfifo((work() / "listing.fifo").c_str(), 0600), 0);
     BackgroundRun run = startTool({"--input", "series.csv", "--output", "out.csv", "--listing", "listing.fifo"});
     ASSERT_TRUE(run.started());
-    ASSERT_TRUE(eventually([&] { return fs::exists(work() / "out.csv.partial"); }));
+    ASSERT_TRUE(eventually([&] { return !pendingFiles(work()).empty(); }));
     run.signal(signal);
     const ToolResult ended = run.finish();
 
@@ -152,6 +151,59 @@ TEST_P(HostInterrupted, RemovesItsUnfinishedOutputsAndExitsWith128PlusTheSignal)
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(HostFaults, AReaderThatStopsEndsTheRunAsASignalDoesWithoutAMessage) {
+    writeFile("series.csv", series(30000));  // far more outputs than the pipe holds
+    BackgroundRun run =
+        startTool({"--input", "series.csv", "--output", "-", "--report", "report.html", "--monthly", "months.csv"});
+    ASSERT_TRUE(run.started());
+    const ToolResult ended = run.finishAfterReading(sizeof header);
+    EXPECT_EQ(ended.exitCode, 128 + SIGPIPE);
+    EXPECT_EQ(ended.err.find("type274-run:"), std::string::npos) << ended.err;
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"log", "series.csv"}));
+}
+
+struct ClosedStreamsCase {
+    const char* name;
+    std::vector<int> closed;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string message;  // in the error stream, when it is open
+};
+
+void PrintTo(const ClosedStreamsCase& closed, std::ostream* out) { *out << closed.name; }
+
+class HostStartedWithoutStandardStreams : public ToolTest, public ::testing::WithParamInterface<ClosedStreamsCase> {};
+
+// No file of the run takes a missing descriptor's number, and what was meant for a missing
+// output fails as a write to it fails.
+TEST_P(HostStartedWithoutStandardStreams, FailsAsAFailedWriteAndLeavesNothing) {
+    const ClosedStreamsCase& closed = GetParam();
+    writeFile("series.csv", series(3));
+    const ToolResult run = runToolWithStandardStreamsClosed(closed.arguments, closed.closed);
+    EXPECT_EQ(run.exitCode, closed.exitCode) << run.err;
+    EXPECT_PRED_FORMAT2(Contains, run.err, closed.message);
+    EXPECT_EQ(run.out, "");
+    for (const std::string& file : workFiles()) {
+        EXPECT_TRUE(file == "series.csv" || file == "log") << file << " is left behind";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closed, HostStartedWithoutStandardStreams,
+    ::testing::Values(
+        ClosedStreamsCase{"OutputAndError", {STDOUT_FILENO, STDERR_FILENO}, {"--input", "series.csv", "--output", "out.csv"}, 5, ""},
+        ClosedStreamsCase{"OutputsToAMissingOutput",
+                          {STDOUT_FILENO},
+                          {"--input", "series.csv", "--output", "-"},
+                          5,
+                          "type274-run: cannot write the outputs to standard output: Bad file descriptor"},
+        ClosedStreamsCase{"SummaryToAMissingOutput",
+                          {STDOUT_FILENO},
+                          {"--input", "series.csv", "--output", "out.csv"},
+                          5,
+                          "type274-run: cannot write the summary: Bad file descriptor"}),
+    [](const auto& info) { return std::string(info.param.name); });
 #endif
 
 TEST_F(HostFaults, LineNumbersCountPastTwoToTheThirtyOne) {

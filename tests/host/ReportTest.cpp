@@ -149,7 +149,7 @@ TEST_F(Report, PathsThatCannotBeOrMustNotBeWrittenAreRefusedBeforeTheRun) {
         {{"--report", "listing.txt", "--listing", "listing.txt"}, "listing.txt", 2},
         {{"--monthly", "log"}, "log", 2},
         {{"--report", "both", "--monthly", "both"}, "both", 2},
-        {{"--report", "out.csv.partial"}, "out.csv.partial", 2},
+        {{"--report", "."}, "'.': it is a directory", 5},
     };
     for (const Case& refused : cases) {
         const fs::path workdir = work() / ("case" + std::to_string(&refused - cases.data()));

@@ -147,7 +147,7 @@ TEST_F(HostRun, BuiltInYearRunsEveryHourMatchesTheModelAndIsSummarised) {
                                                             "    Total Notices         :         0",
                                                             "    Total Warnings        :         0",
                                                             "    Total Fatal Errors    :         0"}));
-    EXPECT_FALSE(fs::exists(work() / "type274-outputs.csv.partial"));
+    EXPECT_TRUE(pendingFiles(work()).empty());
 }
 
 TEST_F(HostRun, ExamplesOfTheComponentFromStandardInputToStandardOutput) {
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "ZODIRAFUNCTIONS_mp_GETNUMBEROFERRORS, ZODIRAFUNCTIONS_mp_GETNUMBEROFWARNINGS, "
                     "ZODIRAFUNCTIONS_mp_GETSIMULATIONSTARTTIME, ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP"}},
         BadRunCase{"OutputDirectoryMissing", {"--output", "absent/outputs.csv"}, nullptr, 5,
-                   {"cannot create the output file '", "outputs.csv.partial"}},
+                   {"cannot create the output file 'absent/outputs.csv': "}},
         BadRunCase{"ListingDirectoryMissing", {"--listing", "absent/listing.txt"}, nullptr, 5,
                    {"cannot create the listing file '", "listing.txt"}},
         BadRunCase{"WorkdirMissing", {"--workdir", "absent"}, nullptr, 5,
@@ -435,7 +435,7 @@ TEST_F(HostRun, WorkdirTakesTheLogAndRelativeFileNamesAndAnOldOutputIsReplaced) 
     expectHeader(fileLines("runs/one/listing.txt"), "Listing file for: \"\"");
     expectHeader(fileLines("runs/one/log"), "Simulation log for: \"\"");
     EXPECT_FALSE(fs::exists(work() / "log"));
-    EXPECT_FALSE(fs::exists(directory / "outputs.csv.partial"));
+    EXPECT_TRUE(pendingFiles(directory).empty());
 
     const auto summary = summaryOf(run.out);
     EXPECT_TRUE(samePath(summary.at("Outputs"), directory / "outputs.csv")) << summary.at("Outputs");

@@ -1,6 +1,8 @@
 #include "ToolRun.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -12,6 +14,8 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -102,9 +106,10 @@ int runChild(const fs::path& program, const std::vector<std::string>& arguments,
     return process == nullptr ? -1 : waitForChild(process);
 }
 #else
-// Starts the program with the given descriptors as its standard streams; the process id, or -1.
+// Starts the program with the given descriptors as its standard streams, less the standard
+// descriptors in `closed`; the process id, or -1.
 pid_t startChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
-                 int input, int output, int error) {
+                 int input, int output, int error, const std::vector<int>& closed = {}) {
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -116,6 +121,7 @@ pid_t startChild(const fs::path& program, const std::vector<std::string>& argume
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(error, STDERR_FILENO);
+        for (const int descriptor : closed) close(descriptor);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -129,11 +135,11 @@ int waitForChild(pid_t child) {
 }
 
 int runChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
-             const fs::path& input, const fs::path& output, const fs::path& error) {
+             const fs::path& input, const fs::path& output, const fs::path& error, const std::vector<int>& closed = {}) {
     const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
     const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int err = open(error.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const pid_t child = startChild(program, arguments, directory, in, out, err);
+    const pid_t child = startChild(program, arguments, directory, in, out, err, closed);
     for (const int descriptor : {in, out, err}) {
         if (descriptor >= 0) close(descriptor);
     }
@@ -174,6 +180,38 @@ fs::path programDirectory() {
 #else
     return fs::read_symlink("/proc/self/exe").parent_path();
 #endif
+}
+
+bool mayMakeDevices() {
+#if defined(_WIN32)
+    return false;
+#else
+    return geteuid() == 0;
+#endif
+}
+
+void makeDevice(const fs::path& file, Device device) {
+#if defined(_WIN32)
+    static_cast<void>(file);
+    static_cast<void>(device);
+    ADD_FAILURE() << "devices are made on POSIX only";
+#else
+    // The numbers Linux gives the memory devices.
+    constexpr unsigned memoryDevices = 1;
+    constexpr unsigned nullDevice = 3;
+    constexpr unsigned fullDevice = 7;
+    const dev_t number = makedev(memoryDevices, device == Device::null ? nullDevice : fullDevice);
+    ASSERT_EQ(mknod(file.c_str(), S_IFCHR | 0666, number), 0) << file << ": " << std::strerror(errno);
+#endif
+}
+
+std::vector<std::string> pendingFiles(const fs::path& folder) {
+    std::vector<std::string> pending;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.ends_with(".partial")) pending.push_back(name);
+    }
+    return pending;
 }
 
 std::string readText(const fs::path& file) {
@@ -322,8 +360,18 @@ BackgroundRun::~BackgroundRun() {
     finish();
 }
 
+ToolResult BackgroundRun::finishAfterReading(std::size_t) {
+    ADD_FAILURE() << "a run's standard output is closed early on POSIX only";
+    return finish();
+}
+
 ToolResult ToolTest::runToolFeeding(const std::vector<std::string>&, const std::function<void(int)>&) const {
     ADD_FAILURE() << "standard input is fed through a pipe on POSIX only";
+    return {};
+}
+
+ToolResult ToolTest::runToolWithStandardStreamsClosed(const std::vector<std::string>&, const std::vector<int>&) const {
+    ADD_FAILURE() << "a run's standard streams are closed on POSIX only";
     return {};
 }
 
@@ -364,11 +412,42 @@ ToolResult BackgroundRun::finish() {
     return result;
 }
 
+ToolResult BackgroundRun::finishAfterReading(std::size_t bytes) {
+    std::string read(bytes, '\0');
+    std::size_t got = 0;
+    while (got < bytes) {
+        const ssize_t some = ::read(static_cast<int>(outputPipe_), read.data() + got, bytes - got);
+        if (some <= 0) break;
+        got += static_cast<std::size_t>(some);
+    }
+    close(static_cast<int>(outputPipe_));
+    outputPipe_ = -1;
+    ToolResult result;
+    result.exitCode = waitForChild(static_cast<pid_t>(process_));
+    finished_ = true;
+    result.out = read.substr(0, got);
+    result.err = readText(errorFile_);
+    return result;
+}
+
 // A test that failed before finishing its run ends the run, rather than wait for it.
 BackgroundRun::~BackgroundRun() {
     if (finished_) return;
     signal(SIGKILL);
     finish();
+}
+
+ToolResult ToolTest::runToolWithStandardStreamsClosed(const std::vector<std::string>& arguments,
+                                                      const std::vector<int>& closed) const {
+    const fs::path input = captured_ / "stdin";
+    std::ofstream(input, std::ios::binary) << "";
+    const fs::path output = captured_ / "stdout";
+    const fs::path error = captured_ / "stderr";
+    ToolResult result;
+    result.exitCode = runChild(programDirectory() / TOOL_FILE_NAME, arguments, work_, input, output, error, closed);
+    result.out = readText(output);
+    result.err = readText(error);
+    return result;
 }
 
 ToolResult ToolTest::runToolFeeding(const std::vector<std::string>& arguments,

@@ -29,6 +29,15 @@ std::map<std::string, std::string> summaryOf(const std::string& text);
 // The directory of the test program, where the tool, the library and the test library lie.
 std::filesystem::path programDirectory();
 
+// The names in a folder that are pending files of a run, not yet renamed into place.
+std::vector<std::string> pendingFiles(const std::filesystem::path& folder);
+
+// The system's null device (everything written is discarded) and full device (every write
+// fails for want of room), made afresh in a test's own folder (POSIX only; it takes root).
+enum class Device { null, full };
+bool mayMakeDevices();
+void makeDevice(const std::filesystem::path& file, Device device);
+
 // A text file's content with CR removed from CRLF line endings.
 std::string readText(const std::filesystem::path& file);
 std::vector<std::string> splitLines(const std::string& text);
@@ -49,6 +58,9 @@ public:
     void signal(int signal);
     // Reads standard output to its end and waits for the run.
     ToolResult finish();
+    // Reads no more than `bytes` of standard output, closes the pipe, as a reader that has
+    // seen enough does, and waits for the run (POSIX only).
+    ToolResult finishAfterReading(std::size_t bytes);
 
 private:
     std::filesystem::path errorFile_;
@@ -82,6 +94,10 @@ protected:
     ToolResult runToolFeeding(const std::vector<std::string>& arguments,
                               const std::function<void(int pipe)>& feed) const;
     BackgroundRun startTool(const std::vector<std::string>& arguments) const;
+    // The run started without the standard descriptors in `closed` (0, 1, 2), and standard
+    // input empty otherwise (POSIX only).
+    ToolResult runToolWithStandardStreamsClosed(const std::vector<std::string>& arguments,
+                                                const std::vector<int>& closed) const;
 
 private:
     std::filesystem::path root_;
