@@ -48,7 +48,7 @@ esac
 # sbatch --parsable prints the id, and the cluster's name after a ';' on a federation.
 submit() {
   local printed
-  printed="$(sbatch --parsable "$@")"
+  printed="$(sbatch --parsable "$@")" || return
   echo "${printed%%;*}"
 }
 
@@ -61,11 +61,16 @@ workers="\${SLURM_CPUS_PER_TASK:-\${SLURM_JOB_CPUS_PER_NODE%%(*}}"
 exec $(printf '%q' "$tool") study $(printf '%q' "$cases_file") --out $(printf '%q' "$study_dir") --shard slurm --jobs "\$workers"
 SCRIPT
 )"
-merge_job="$(submit --job-name=type274-study-merge --dependency="afterany:$array_job" \
+# Without its merge job the array's work would wait for a merge by hand: cancel it instead.
+if ! merge_job="$(submit --job-name=type274-study-merge --dependency="afterany:$array_job" \
   --output="$study_dir/slurm/%x-%j.out" "${shared_options[@]}" <<SCRIPT
 #!/bin/bash
 exec $(printf '%q' "$tool") study --merge $(printf '%q' "$study_dir")
 SCRIPT
-)"
+)"; then
+  scancel "$array_job" || true
+  echo "$0: the merge job was refused, so the array job $array_job is cancelled" >&2
+  exit 1
+fi
 echo "array job $array_job"
 echo "merge job $merge_job"
