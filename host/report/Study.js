@@ -104,7 +104,8 @@
             axes: [{ label: parameter }, { size: valueAxisSize }],
             series: [{ label: parameter }].concat(lines.map(([, label], index) => ({
               label, stroke: colours[index], width: 2, spanGaps: true,
-              points: { show: true, size: 6, stroke: colours[index], fill: colours[index] } }))),
+              // Points where there is room for them, as the chart library decides: large studies stay quick.
+              points: { size: 6, stroke: colours[index], fill: colours[index] } }))),
           }, [xs].concat(lines.map(([column]) => group.rows.map((point) => numberOf(field(point.row, column))))));
         }
       }
