@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -22,7 +23,15 @@ struct ModelVariable {
     Causality causality;
     Variability variability;
     std::optional<double> start;  // none for the independent variable and the outputs
+    bool positive = false;        // takes only positive finite values (positiveRule)
 };
+
+// What a variable marked positive takes, as its description and the refusal of a value say it.
+inline constexpr std::string_view positiveRule = "must be positive and finite";
+
+inline bool acceptable(const ModelVariable& variable, double value) {
+    return !variable.positive || (value > 0.0 && value <= std::numeric_limits<double>::max());
+}
 
 struct DefaultExperiment {
     double startTime;

@@ -13,38 +13,38 @@ namespace fmu {
 namespace {
 
 namespace descriptor = zodira::heatpump;
+namespace input = descriptor::input;
+namespace parameter = descriptor::parameter;
+namespace output = descriptor::output;
 
+// Each list of the descriptor after the time, in its own order.
 constexpr ValueReference timeReference = 0;
 constexpr ValueReference firstInput = timeReference + 1;
-constexpr ValueReference firstParameter = firstInput + descriptor::inputs.size();
-constexpr ValueReference firstOutput = firstParameter + descriptor::parameters.size();
-constexpr std::size_t variableCount = firstOutput + descriptor::outputs.size();
-
-// Positions in the descriptor's arrays, which are those of the component's arrays.
-constexpr ValueReference load = firstInput + 0;
-constexpr ValueReference enteringTemperature = firstInput + 1;
-constexpr ValueReference flowRate = firstParameter + 0;
-constexpr ValueReference specificHeat = firstParameter + 1;
-constexpr ValueReference partLoadRatio = firstOutput + 0;
-constexpr ValueReference leavingTemperature = firstOutput + 1;
-constexpr ValueReference capacityToPower = firstOutput + 2;
-constexpr ValueReference power = firstOutput + 3;
+constexpr ValueReference firstParameter = firstInput + input::count;
+constexpr ValueReference firstOutput = firstParameter + parameter::count;
+constexpr std::size_t variableCount = firstOutput + output::count;
 
 constexpr std::array<ModelVariable, variableCount> variables = [] {
     std::array<ModelVariable, variableCount> table{};
     table[timeReference] = {timeReference, descriptor::time.name, descriptor::time.meaning, Causality::independent,
                             Variability::continuous, std::nullopt};
-    for (std::size_t i = 0; i < descriptor::inputs.size(); ++i) {
+    for (std::size_t i = 0; i < input::count; ++i) {
         const ValueReference vr = firstInput + i;
         table[vr] = {vr, descriptor::inputs[i].name, descriptor::inputs[i].meaning, Causality::input,
                      Variability::continuous, descriptor::inputs[i].start};
     }
-    for (std::size_t i = 0; i < descriptor::parameters.size(); ++i) {
+    for (std::size_t i = 0; i < parameter::count; ++i) {
         const ValueReference vr = firstParameter + i;
-        table[vr] = {vr, descriptor::parameters[i].name, descriptor::parameters[i].meaning, Causality::parameter,
-                     Variability::fixed, descriptor::parameters[i].start};
+        // Their product is the capacity rate, which the leaving temperature is divided by.
+        table[vr] = {vr,
+                     descriptor::parameters[i].name,
+                     descriptor::parameters[i].meaning,
+                     Causality::parameter,
+                     Variability::fixed,
+                     descriptor::parameters[i].start,
+                     true};
     }
-    for (std::size_t i = 0; i < descriptor::outputs.size(); ++i) {
+    for (std::size_t i = 0; i < output::count; ++i) {
         const ValueReference vr = firstOutput + i;
         table[vr] = {vr, descriptor::outputs[i].name, descriptor::outputs[i].meaning, Causality::output,
                      Variability::continuous, std::nullopt};
@@ -53,8 +53,11 @@ constexpr std::array<ModelVariable, variableCount> variables = [] {
 }();
 
 // The outputs follow the inputs directly; during initialisation the parameters count too.
-constexpr std::array<ValueReference, 2> outputDependencies{load, enteringTemperature};
-constexpr std::array<ValueReference, 4> initialDependencies{load, enteringTemperature, flowRate, specificHeat};
+constexpr std::array<ValueReference, input::count> outputDependencies{firstInput + input::load,
+                                                                      firstInput + input::enteringTemperature};
+constexpr std::array<ValueReference, std::size_t{input::count} + parameter::count> initialDependencies{
+    firstInput + input::load, firstInput + input::enteringTemperature, firstParameter + parameter::flowRate,
+    firstParameter + parameter::specificHeat};
 
 // The host's built-in year: hourly steps from hour 0 to hour 8760.
 constexpr DefaultExperiment builtInYear{0.0, 8760.0, 1.0};
@@ -97,13 +100,16 @@ void setStartValues(std::span<double> values) {
 }
 
 void evaluateModel(std::span<double> values) {
-    // The capacity rate as TYPE274 forms it: specific heat times flow rate.
-    const auto result = zodira::heatpump::heatPumpPerformance(values[load], values[enteringTemperature],
-                                                              values[specificHeat] * values[flowRate]);
-    values[partLoadRatio] = result.partLoadRatio;
-    values[leavingTemperature] = result.leavingTemperature;
-    values[capacityToPower] = result.capacityToPower;
-    values[power] = result.power;
+    const auto in = values.subspan(firstInput, input::count);
+    const auto parameters = values.subspan(firstParameter, parameter::count);
+    const auto out = values.subspan(firstOutput, output::count);
+    const auto result = descriptor::heatPumpPerformance(
+        in[input::load], in[input::enteringTemperature],
+        descriptor::capacityRate(parameters[parameter::flowRate], parameters[parameter::specificHeat]));
+    out[output::partLoadRatio] = result.partLoadRatio;
+    out[output::leavingTemperature] = result.leavingTemperature;
+    out[output::capacityToPower] = result.capacityToPower;
+    out[output::power] = result.power;
 }
 
 }  // namespace fmu

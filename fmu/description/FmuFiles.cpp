@@ -96,9 +96,16 @@ std::string unknown(std::string_view element, const ModelVariable& variable,
            attribute("dependenciesKind", dependencies(dependsOn, version, true)) + "/>\n";
 }
 
+// The variable's meaning and, for one that takes only positive finite values, that rule.
+std::string describedWithItsRule(const ModelVariable& variable) {
+    std::string text(variable.description);
+    if (variable.positive) text.append("; ").append(fmu::positiveRule).append(": other values are refused");
+    return text;
+}
+
 std::string variableAttributes(const ModelVariable& variable) {
     std::string text = attribute("name", variable.name) + attribute("valueReference", std::to_string(variable.valueReference)) +
-                       attribute("description", variable.description) +
+                       attribute("description", describedWithItsRule(variable)) +
                        attribute("causality", causalityName(variable.causality)) +
                        attribute("variability", variabilityName(variable.variability));
     return text;

@@ -78,10 +78,15 @@
     };
   }
 
+  // "1 step", "2 steps".
+  function counted(count, noun) {
+    return `${count} ${noun}${count === 1 ? "" : "s"}`;
+  }
+
   function runSection() {
     const run = report.run;
     document.getElementById("headline").textContent =
-      `${run.steps} steps of ${run.series}, through ${run.library}`;
+      `${counted(run.steps, "step")} of ${run.series}, through ${run.library}`;
     const parameters = report.variables.parameters.map((parameter, index) =>
       `${parameter.name} = ${run.parameterValues[index]}`).join(", ");
     definitionList(document.getElementById("run-setting"), [
@@ -116,41 +121,154 @@
     }
   }
 
-  function seriesSection() {
-    const container = document.getElementById("series-charts");
-    const time = column.time;
-    const plots = [
-      ["load", "Load", [["load", "load"]]],
-      ["temperatures", "Entering and leaving temperature",
-       [["entering_temperature", "entering temperature"], ["leaving_temperature", "leaving temperature"]]],
-      ["part_load_ratio", "Part-load ratio", [["part_load_ratio", "part-load ratio"]]],
-      ["power", "Power", [["power", "power"]]],
-      ["capacity_to_power", "Capacity/power", [["capacity_to_power", "capacity/power"]]],
-    ];
-    for (const [name, title, lines] of plots) {
-      const chart = addChart(container, name, title, {
-        scales: { x: { time: false } },
-        cursor: { sync: { key: "series" } },
-        plugins: [zoomAndPan(), linkZoom()],
-        series: [{ label: "time" }].concat(lines.map(([, label], index) => ({
-          label, stroke: colours[index], width: 1, points: { show: false } }))),
-        axes: [{ label: "time" }, { size: valueAxisSize }],
-      }, [time].concat(lines.map(([key]) => column[key])));
-      linkedCharts.push(chart);
+  // The component gives zeros until the start time plus half a time step: those steps' outputs
+  // are not the model's and are left out of the charts.
+  const firstEvaluated = report.run.startTime + report.run.timeStep / 2;
+  const evaluated = column.time.map((time) => !(time < firstEvaluated));
+  // A load of zero or more heats; a negative one, or one that is not a number, cools.
+  const heatingStep = column.load.map((load) => load !== null && load >= 0);
+
+  function evaluatedOnly(values) {
+    return values.map((value, step) => (evaluated[step] ? value : null));
+  }
+
+  // The values of the steps in one mode, with gaps where the other mode runs.
+  function inMode(values, heating) {
+    return values.map((value, step) => (evaluated[step] && heatingStep[step] === heating ? value : null));
+  }
+
+  // "load [kJ/h]" when the unit of a column is known, else the name alone.
+  function withUnit(text, columnName) {
+    const unit = report.units && report.units[columnName];
+    return unit ? `${text} [${unit}]` : text;
+  }
+
+  // Two series share a scale only when their sizes are within this factor of each other.
+  const sharedScaleFactor = 4;
+  function largestSize(values) {
+    let largest = 0;
+    for (const value of values) if (value !== null && Number.isFinite(value)) largest = Math.max(largest, Math.abs(value));
+    return largest;
+  }
+  function sizesDiffer(first, second) {
+    const [a, b] = [largestSize(first), largestSize(second)];
+    return a > 0 && b > 0 && Math.max(a, b) / Math.min(a, b) > sharedScaleFactor;
+  }
+
+  // A value axis wide enough for its longest label: its ticks, its numbers and its title.
+  const axisPadding = 28;
+  function fittingAxis(options) {
+    return Object.assign({
+      size: (chart, values, axisIndex) => {
+        const axis = chart.axes[axisIndex];
+        if (!values) return valueAxisSize;
+        chart.ctx.font = axis.font[0];
+        const widest = values.reduce((most, text) => Math.max(most, chart.ctx.measureText(String(text)).width), 0);
+        return Math.ceil(widest / (window.devicePixelRatio || 1)) + axisPadding + (axis.label ? axis.labelSize : 0);
+      },
+    }, options);
+  }
+
+  // A point alone between gaps (or the only one) has no line to show it: it is drawn as a dot.
+  function lonePoints(chart, seriesIndex) {
+    const values = chart.data[seriesIndex];
+    const lone = [];
+    for (let at = 0; at < values.length; ++at) {
+      if (values[at] !== null && (at === 0 || values[at - 1] === null) &&
+          (at === values.length - 1 || values[at + 1] === null)) lone.push(at);
     }
+    return lone;
+  }
+  const lonePointSize = 5;
+  function line(label, colour, scale) {
+    return { label, stroke: colour, width: 1, scale, points: { show: true, size: lonePointSize, fill: colour,
+                                                               filter: lonePoints } };
+  }
+
+  function addNote(chart, text) {
+    const box = chart.root.parentNode;
+    box.insertBefore(element("p", text, "chart-note"), chart.root);
+  }
+
+  // A chart of one quantity with a series for each mode: each mode on a scale and an axis of its
+  // own when their sizes differ.
+  function modeChart(container, name, title, columnName, quantity) {
+    const heatingValues = inMode(column[columnName], true);
+    const coolingValues = inMode(column[columnName], false);
+    const separate = sizesDiffer(heatingValues, coolingValues);
+    const heatingScale = separate ? "heating" : "y";
+    const coolingScale = separate ? "cooling" : "y";
+    const axes = [{ label: withUnit("time", "time") }];
+    if (separate) {
+      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(`heating ${quantity}`, columnName),
+                              stroke: heatingColour }));
+      axes.push(fittingAxis({ scale: coolingScale, side: 1, label: withUnit(`cooling ${quantity}`, columnName),
+                              stroke: coolingColour, grid: { show: false } }));
+    } else {
+      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(quantity, columnName) }));
+    }
+    const chart = timeChart(container, name, title, axes,
+                            [line(`heating ${quantity}`, heatingColour, heatingScale),
+                             line(`cooling ${quantity}`, coolingColour, coolingScale)],
+                            [heatingValues, coolingValues]);
+    addNote(chart, separate
+      ? `Heating on the left axis, cooling on the right: their sizes differ too much for one scale.`
+      : `Heating and cooling on one scale.`);
+    return chart;
+  }
+
+  const heatingColour = colours[1];
+  const coolingColour = colours[0];
+
+  function timeChart(container, name, title, axes, series, values) {
+    const scales = { x: { time: false } };
+    for (const entry of series) if (entry.scale && !scales[entry.scale]) scales[entry.scale] = { auto: true };
+    const chart = addChart(container, name, title, {
+      scales,
+      cursor: { sync: { key: "series" } },
+      plugins: [zoomAndPan(), linkZoom()],
+      series: [{ label: "time" }].concat(series),
+      axes,
+    }, [column.time].concat(values));
+    linkedCharts.push(chart);
+    return chart;
+  }
+
+  function seriesSection() {
+    document.getElementById("series-note").textContent =
+      `Time is read in hours from 0 at the start of 1 January. The library's component gives zero outputs ` +
+      `on its first time step, before the start time plus half a time step (time ${firstEvaluated} with the ` +
+      `library as loaded): those steps' outputs are not the model's and are left out of the charts of the ` +
+      `outputs; "Steps before the start" above counts them.`;
+    const container = document.getElementById("series-charts");
+    const single = (key, label, colour) => [line(label, colour, "y"), column[key]];
+    const plainChart = (name, title, lines, axisLabel, outputs) => {
+      const [series, values] = [lines.map(([entry]) => entry), lines.map(([, data]) => (outputs ? evaluatedOnly(data) : data))];
+      return timeChart(container, name, title, [{ label: withUnit("time", "time") }, fittingAxis({ label: axisLabel })],
+                       series, values);
+    };
+    plainChart("load", "Load", [single("load", "load", colours[0])], withUnit("load", "load"), false);
+    timeChart(container, "temperatures", "Entering and leaving temperature",
+      [{ label: withUnit("time", "time") }, fittingAxis({ label: withUnit("temperature", "entering_temperature") })],
+      [line("entering temperature", colours[0], "y"), line("leaving temperature", colours[1], "y")],
+      [column.entering_temperature, evaluatedOnly(column.leaving_temperature)]);
+    plainChart("part_load_ratio", "Part-load ratio", [single("part_load_ratio", "part-load ratio", colours[2])],
+               withUnit("part-load ratio", "part_load_ratio"), true);
+    modeChart(container, "power", "Power, heating and cooling", "power", "power");
+    modeChart(container, "capacity_to_power", "Capacity/power, heating and cooling", "capacity_to_power",
+              "capacity/power");
   }
 
   // The run's operating points of one branch: one for each entering temperature, at most
   // largestPointCount of them, taken evenly.
   const largestPointCount = 4000;
   function operatingPoints(heating) {
-    const firstEvaluated = report.run.startTime + report.run.timeStep / 2;
     const byTemperature = new Map();
     for (let step = 0; step < stepCount; ++step) {
       const load = column.load[step];
       const entering = column.entering_temperature[step];
-      if (!(column.time[step] >= firstEvaluated) || entering === null) continue;
-      if ((load !== null && load >= 0) !== heating || byTemperature.has(entering)) continue;
+      if (!evaluated[step] || entering === null) continue;
+      if (heatingStep[step] !== heating || byTemperature.has(entering)) continue;
       byTemperature.set(entering, {
         capacity: load === null ? null : Math.abs(load) / column.part_load_ratio[step],
         power: column.power[step],
@@ -190,20 +308,37 @@
       }
       const sorted = [...rows.values()].sort((a, b) => a[0] - b[0]);
       const columnOf = (index) => sorted.map((row) => row[index]);
-      const curve = (label, colour) => ({ label, stroke: colour, width: 2, spanGaps: true, points: { show: false } });
-      const dots = (label, colour) => ({ label, stroke: colour, fill: colour, paths: () => null,
-                                         points: { show: true, size: 4, stroke: colour, fill: colour } });
-      const axes = [{ label: "entering temperature" }, { size: valueAxisSize }];
-      const scales = { x: { time: false } };
-      addChart(container, `map_${branch}_capacity_power`, `${branch[0].toUpperCase()}${branch.slice(1)}: capacity and power`, {
-        scales, axes, series: [{ label: "entering temperature" }, curve("capacity", colours[0]), curve("power", colours[1]),
-                               dots("run's capacity", colours[0]), dots("run's power", colours[1])],
+      const curve = (label, colour, scale) => ({ label, scale, stroke: colour, width: 2, spanGaps: true,
+                                                 points: { show: false } });
+      const dots = (label, colour, scale) => ({ label, scale, stroke: colour, fill: colour, paths: () => null,
+                                                points: { show: true, size: 4, stroke: colour, fill: colour } });
+      const temperatureAxis = { label: withUnit("entering temperature", "entering_temperature") };
+      const title = `${branch[0].toUpperCase()}${branch.slice(1)}`;
+      // Capacity on the left axis, power on the right, each on a scale of its own.
+      addChart(container, `map_${branch}_capacity_power`, `${title}: capacity and power`, {
+        scales: { x: { time: false }, capacity: { auto: true }, power: { auto: true } },
+        axes: [temperatureAxis, fittingAxis({ scale: "capacity", label: "capacity", stroke: colours[0] }),
+               fittingAxis({ scale: "power", side: 1, label: withUnit("power", "power"), stroke: colours[1],
+                             grid: { show: false } })],
+        series: [{ label: "entering temperature" }, curve("capacity", colours[0], "capacity"),
+                 curve("power", colours[1], "power"), dots("run's capacity", colours[0], "capacity"),
+                 dots("run's power", colours[1], "power")],
       }, [columnOf(0), columnOf(1), columnOf(2), columnOf(4), columnOf(5)]);
-      addChart(container, `map_${branch}_capacity_to_power`, `${branch[0].toUpperCase()}${branch.slice(1)}: capacity/power`, {
-        scales, axes, series: [{ label: "entering temperature" }, curve("capacity/power", colours[2]),
-                               dots("run's capacity/power", colours[2])],
+      addChart(container, `map_${branch}_capacity_to_power`, `${title}: capacity/power`, {
+        scales: { x: { time: false } },
+        axes: [temperatureAxis, fittingAxis({ label: withUnit("capacity/power", "capacity_to_power") })],
+        series: [{ label: "entering temperature" }, curve("capacity/power", colours[2], "y"),
+                 dots("run's capacity/power", colours[2], "y")],
       }, [columnOf(0), columnOf(3), columnOf(6)]);
     }
+  }
+
+  // A month's name on the bar chart's axis, cut to its first letters where the bars are narrow.
+  const shortMonthLetters = 3;
+  const widestShortLabel = 90;
+  function monthTick(chart, label) {
+    const perMonth = chart.bbox.width / (window.devicePixelRatio || 1) / Math.max(1, report.monthly.length);
+    return perMonth < widestShortLabel ? label.split(",")[0].slice(0, shortMonthLetters) : label;
   }
 
   function monthLabel(month) {
@@ -240,7 +375,9 @@
     });
     addChart(document.getElementById("monthly-chart"), "monthly_energy", "Energy drawn from and rejected to the loop", {
       scales: { x: { time: false, range: [0.5, positions.length + 0.5] } },
-      axes: [{ values: (chart, splits) => splits.map((at) => labels[at - 1] || ""), incrs: [1], space: 20 }, { size: valueAxisSize }],
+      axes: [{ values: (chart, splits) => splits.map((at) => monthTick(chart, labels[at - 1] || "")), incrs: [1],
+               space: 20, label: "month" },
+             fittingAxis({ label: "energy" })],
       series: [{ label: "month", value: (chart, at) => (at === null ? "" : labels[at - 1] || "") },
                bars("energy drawn from the loop", colours[0], -1), bars("energy rejected to the loop", colours[1], 1)],
     }, [positions, report.monthly.map((month) => month.energyDrawnFromLoop ?? null),

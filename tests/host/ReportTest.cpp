@@ -124,14 +124,14 @@ TEST_F(Report, SummaryCountsEachFindingWithItsFirstTime) {
     const ToolResult run = runTool({"--input", "odd.csv", "--output", "odd-outputs.csv"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(summaryLine(run.out, "Part-load ratio above 1"), "Part-load ratio above 1:       2 steps, first at time 3");
-    EXPECT_EQ(summaryLine(run.out, "Outputs not finite"), "Outputs not finite:            1 step, first at time 6");
+    EXPECT_EQ(summaryLine(run.out, "Values not finite"), "Values not finite:             1 step, first at time 6");
     EXPECT_EQ(summaryLine(run.out, "Outside the fits' sound range"),
               "Outside the fits' sound range: 1 step, first at time 4");
 
     const ToolResult plain = runTool({"--output", "year.csv"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(summaryLine(plain.out, "Part-load ratio above 1"), "Part-load ratio above 1:       none");
-    EXPECT_EQ(summaryLine(plain.out, "Outputs not finite"), "Outputs not finite:            none");
+    EXPECT_EQ(summaryLine(plain.out, "Values not finite"), "Values not finite:             none");
 }
 
 TEST_F(Report, PathsThatCannotBeOrMustNotBeWrittenAreRefusedBeforeTheRun) {

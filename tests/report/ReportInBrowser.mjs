@@ -68,6 +68,39 @@ const monthlyFigures = [
 ];
 
 // Checks the report of one series; returns its page and the range of its entering temperatures.
+// Of every chart of the page: its axes' labels and scales, and of each series its scale,
+// whether it has values, and how high up the plotting area its colour reaches (0 at the foot, 1
+// at the top).
+async function chartLayout(page) {
+  return page.evaluate(() => {
+    const near = (a, b) => Math.abs(a - b) <= 24;
+    const layout = {};
+    for (const [name, chart] of Object.entries(window.type274Report.charts)) {
+      const { left, top, width, height } = chart.bbox;
+      const canvas = chart.root.querySelector("canvas");
+      const pixels = canvas.getContext("2d").getImageData(left, top, width, height).data;
+      const series = chart.series.slice(1).map((entry, offset) => {
+        const colour = entry._stroke || entry.stroke;
+        const hex = typeof colour === "function" ? colour(chart, offset + 1) : colour;
+        const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+        let highestRow = height;
+        for (let at = 0; at < pixels.length; at += 4) {
+          if (pixels[at + 3] > 60 && near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) {
+            highestRow = Math.floor(at / 4 / width);
+            break;
+          }
+        }
+        return { label: entry.label, scale: entry.scale, heightShare: (height - highestRow) / height,
+                 hasValues: chart.data[offset + 1].some((value) => value !== null) };
+      });
+      layout[name] = { axes: chart.axes.map((axis) => ({ label: axis.label, scale: axis.scale })), series };
+    }
+    return layout;
+  });
+}
+// A series on a scale of its own spans most of its chart's height.
+const smallestHeightShare = 0.5;
+
 async function checkReport(browser, tool, name, seriesArgs, expectedMonths, builtInRange, largestBytes) {
   const directory = scratchDirectory(name);
   try {
@@ -93,6 +126,24 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths, buil
     for (const chart of charts) {
       check(`${name}: chart ${chart.name} is drawn`, chart.canvas && chart.missing.length === 0,
             `not drawn: ${chart.missing.join(", ")}`);
+    }
+
+    // Every axis has its label; each mode's series of power and capacity/power, and the map's
+    // power, are drawn up their charts' height, not flattened at the foot of another's scale.
+    const layout = await chartLayout(page);
+    for (const [chartName, chart] of Object.entries(layout)) {
+      const unlabelled = chart.axes.filter((axis) => !axis.label);
+      check(`${name}: every axis of chart ${chartName} has a label`, unlabelled.length === 0,
+            JSON.stringify(chart.axes));
+    }
+    const tallSeries = [["power", "heating power"], ["power", "cooling power"],
+                        ["capacity_to_power", "heating capacity/power"], ["capacity_to_power", "cooling capacity/power"],
+                        ["map_heating_capacity_power", "power"], ["map_cooling_capacity_power", "capacity"]];
+    for (const [chartName, label] of tallSeries) {
+      const series = layout[chartName].series.find((entry) => entry.label === label);
+      if (!series.hasValues) continue;
+      check(`${name}: ${label} reaches up its chart ${chartName}`, series.heightShare >= smallestHeightShare,
+            String(series.heightShare));
     }
 
     // The monthly table and the monthly CSV hold the months of the outputs CSV.
@@ -181,7 +232,11 @@ const tool = option("--tool");
 if (!tool) throw new Error("usage: node ReportInBrowser.mjs --tool PATH/type274-run [--screenshot FILE]");
 await withBrowser(async (browser) => {
   const twoMegabytes = 2 * 1024 * 1024;
-  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
+  // The map spans at least the built-in year's bounds: its ground loop's mean less and plus the
+  // seasonal and daily swings.
+  const builtInYearBounds = [13 - 8 - 0.4, 13 + 8 + 0.4];
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, builtInYearBounds,
+                                 twoMegabytes);
   const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
@@ -192,6 +247,14 @@ await withBrowser(async (browser) => {
                                               window.scrollY);
     await yearPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: top, width: 1100, height: 1300 },
                                 captureBeyondViewport: true });
+  }
+
+  // Heating and cooling power, and their ratios, differ in size by far: each on its own scale.
+  const yearLayout = await chartLayout(yearPage);
+  for (const chartName of ["power", "capacity_to_power", "map_heating_capacity_power"]) {
+    const scales = new Set(yearLayout[chartName].series.map((series) => series.scale));
+    check(`built-in-year: chart ${chartName} has a scale for each of its quantities`, scales.size === 2,
+          [...scales].join(", "));
   }
 
   // Eight weeks of half-hourly steps from the middle of January, some asking more than the
@@ -207,7 +270,45 @@ await withBrowser(async (browser) => {
   }
   fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
   await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
-                    year.seriesRange);
+                    builtInYearBounds);
   removeScratch(path.dirname(path.dirname(small)));
+
+  // One row draws its point, and the page counts "1 step".
+  const oneRow = scratchDirectory("one-row-series");
+  fs.writeFileSync(path.join(oneRow, "one.csv"), "time,load,entering_temperature\n1,3000,10\n");
+  const single = await checkReport(browser, path.resolve(tool), "one-row", ["--input", path.join(oneRow, "one.csv")],
+                                   1, builtInYearBounds);
+  const headline = await single.page.evaluate(() => document.getElementById("headline").textContent);
+  check("one-row: the headline counts 1 step", headline.startsWith("1 step of "), headline);
+  removeScratch(oneRow);
+
+  // A step before the start: its inputs are drawn, its zero outputs left out; one step of each
+  // mode between gaps, each drawn as a point of its own.
+  const early = scratchDirectory("early-step");
+  try {
+    fs.writeFileSync(path.join(early, "early.csv"),
+                     "time,load,entering_temperature\n0.25,100,10\n1,3000,10\n2,-3000,25\n3,3000,10\n");
+    runTool(path.resolve(tool), ["--input", "early.csv", "--report", "report.html"], early);
+    const { page, built, problems } = await openPage(browser, path.join(early, "report.html"), "type274Report");
+    check("early-step: the page loads with no console error", built && problems.length === 0, problems.join("\n"));
+    const data = await page.evaluate(() => {
+      const charts = window.type274Report.charts;
+      return { load: charts.load.data[1], power: charts.power.data.slice(1), ratio: charts.part_load_ratio.data[1],
+               note: document.getElementById("series-note").textContent };
+    });
+    check("early-step: the load before the start is drawn", data.load[0] === 100, JSON.stringify(data.load));
+    check("early-step: the zero outputs before the start are left out",
+          data.ratio[0] === null && data.power[0][0] === null && data.power[1][0] === null, JSON.stringify(data));
+    check("early-step: heating and cooling power each have gaps where the other mode runs",
+          data.power[0][2] === null && data.power[1][1] === null && data.power[1][3] === null &&
+          data.power[0][1] > 0 && data.power[1][2] > 0, JSON.stringify(data.power));
+    check("early-step: the page says why the first outputs are zeros", data.note.includes("gives zero outputs"),
+          data.note);
+    const charts = await drawnCharts(page, "type274Report");
+    const power = charts.find((chart) => chart.name === "power");
+    check("early-step: each lone step of power is drawn", power.missing.length === 0, power.missing.join(", "));
+  } finally {
+    removeScratch(early);
+  }
 });
 checks.finish();

@@ -1,0 +1,373 @@
+#include "FmuInstance.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string_view>
+
+namespace fmu {
+
+namespace {
+
+constexpr std::size_t messageCapacity = 512;
+constexpr double largestFinite = std::numeric_limits<double>::max();
+
+// Set in a variable's mask of settable states when its values are checked before they are set.
+constexpr unsigned checkedValues = 1u << 31;
+static_assert((anyState & checkedValues) == 0);
+
+// Communication points that differ by less than this share of the time (or than this, near
+// zero) are the same point.
+constexpr double timeTolerance = 1e-9;
+
+bool samePoint(double a, double b) {
+    const double magnitude = std::fabs(b);
+    return std::fabs(a - b) <= timeTolerance * (magnitude > 1.0 ? magnitude : 1.0);
+}
+
+const char* stateName(const Instance& instance) {
+    for (std::size_t bit = 0; bit < stateCount; ++bit) {
+        if (instance.state == 1u << bit) return instance.version->stateNames[bit];
+    }
+    return "unknown";
+}
+
+// Whether a variable may be set in a state: a fixed parameter until the end of initialisation,
+// an input until the instance terminates, the time and the outputs never.
+bool canSet(const ModelVariable& variable, State state) {
+    switch (variable.causality) {
+        case Causality::parameter:
+            return variable.variability == Variability::fixed ? (state & (instantiated | initializationMode)) != 0
+                                                              : (state & settable) != 0;
+        case Causality::input: return (state & settable) != 0;
+        case Causality::independent:
+        case Causality::output: return false;
+    }
+    return false;
+}
+
+unsigned settableStatesOf(const ModelVariable& variable) {
+    unsigned states = variable.positive ? checkedValues : 0;
+    for (unsigned state = instantiated; state <= failed; state <<= 1) {
+        if (canSet(variable, static_cast<State>(state))) states |= state;
+    }
+    return states;
+}
+
+[[gnu::cold, gnu::noinline]] Status refuseUnknown(Instance& instance, const char* function, ValueReference reference) {
+    return fail(instance, function, "unknown value reference %u", reference);
+}
+
+void evaluateOutputs(Instance& instance) {
+    evaluateModel({instance.values, model.variables.size()});
+    instance.outputsCurrent = true;
+}
+
+// The values of the references copied out, each reference checked against the model's count.
+Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+                 double values[]) {
+    const std::size_t variableCount = model.variables.size();
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const double* const current = instance.values;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ValueReference reference = references[i];
+        if (reference >= variableCount) [[unlikely]] return refuseUnknown(instance, function, reference);
+        values[i] = current[reference];
+    }
+    return Status::ok;
+}
+
+// A getter while the outputs are not current: every reference checked before the model is
+// evaluated, and the model evaluated only when an output is asked for.
+[[gnu::noinline]] Status getRealsEvaluating(Instance& instance, const char* function,
+                                            const ValueReference references[], std::size_t count, double values[]) {
+    bool outputAsked = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ModelVariable* variable = findVariable(references[i]);
+        if (variable == nullptr) return refuseUnknown(instance, function, references[i]);
+        outputAsked = outputAsked || variable->causality == Causality::output;
+    }
+    if (outputAsked) evaluateOutputs(instance);
+    return copyReals(instance, function, references, count, values);
+}
+
+// A setter from the first reference that the quick test did not pass: each one checked in full,
+// its value too where the model restricts it.
+[[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
+                                                    const ValueReference references[], std::size_t count,
+                                                    const double values[]) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const ValueReference reference = references[i];
+        const ModelVariable* variable = findVariable(reference);
+        if (variable == nullptr) return refuseUnknown(instance, function, reference);
+        const auto name = static_cast<int>(variable->name.size());
+        if ((instance.settableStates[reference] & instance.state) == 0) {
+            return fail(instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s", name,
+                        variable->name.data(), reference, stateName(instance));
+        }
+        if (!acceptable(*variable, values[i])) {
+            return fail(instance, function, "variable '%.*s' (value reference %u) %.*s, not %g", name,
+                        variable->name.data(), reference, static_cast<int>(positiveRule.size()), positiveRule.data(),
+                        values[i]);
+        }
+        instance.values[reference] = values[i];
+    }
+    instance.outputsCurrent = false;
+    return Status::ok;
+}
+
+}  // namespace
+
+Status fail(Instance& instance, const char* function, const char* format, ...) {
+    instance.state = failed;
+    if (instance.logger == nullptr || !instance.loggingOn) return Status::error;
+    char text[messageCapacity];
+    const int prefix = std::snprintf(text, sizeof text, "%s: ", function);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text + prefix, sizeof text - prefix, format, arguments);
+    va_end(arguments);
+    instance.version->send(instance, text);
+    return Status::error;
+}
+
+Instance reporter(const Importer& importer, const char* instanceName) {
+    Instance stand{};
+    stand.version = importer.version;
+    stand.logger = importer.logger;
+    stand.environment = importer.environment;
+    stand.name = instanceName != nullptr ? instanceName : "";
+    stand.loggingOn = importer.loggingOn;
+    return stand;
+}
+
+Instance* instantiate(const Importer& importer, Interface kind, const char* function, const char* instanceName,
+                      const char* token) {
+    Instance stand = reporter(importer, instanceName);
+    if (instanceName == nullptr || instanceName[0] == '\0') {
+        fail(stand, function, "the instance name is null or empty");
+        return nullptr;
+    }
+    const std::string_view expected = model.instantiationToken;
+    if (token == nullptr || expected != token) {
+        fail(stand, function, "the %s '%s' is not this FMU's, '%.*s'", importer.version->tokenName,
+             token == nullptr ? "(null)" : token, static_cast<int>(expected.size()), expected.data());
+        return nullptr;
+    }
+    const std::size_t nameSize = std::strlen(instanceName) + 1;
+    const std::size_t variableCount = model.variables.size();
+    void* memory = importer.allocate(1, sizeof(Instance));
+    auto* name = static_cast<char*>(importer.allocate(nameSize, 1));
+    auto* values = static_cast<double*>(importer.allocate(variableCount, sizeof(double)));
+    auto* settableStates = static_cast<unsigned*>(importer.allocate(variableCount, sizeof(unsigned)));
+    if (memory == nullptr || name == nullptr || values == nullptr || settableStates == nullptr) {
+        importer.release(memory);
+        importer.release(name);
+        importer.release(values);
+        importer.release(settableStates);
+        fail(stand, function, "out of memory");
+        return nullptr;
+    }
+    std::memcpy(name, instanceName, nameSize);
+    for (const ModelVariable& variable : model.variables) {
+        settableStates[variable.valueReference] = settableStatesOf(variable);
+    }
+    auto* instance = new (memory) Instance(stand);
+    instance->name = name;
+    instance->release = importer.release;
+    instance->values = values;
+    instance->settableStates = settableStates;
+    instance->kind = kind;
+    startOver(*instance);
+    return instance;
+}
+
+void freeInstance(void* handle) {
+    auto* instance = static_cast<Instance*>(handle);
+    if (instance == nullptr) return;
+    const Release release = instance->release;
+    release(instance->values);
+    release(instance->settableStates);
+    release(const_cast<char*>(instance->name));
+    instance->~Instance();
+    release(instance);
+}
+
+void startOver(Instance& instance) {
+    instance.state = instantiated;
+    setStartValues({instance.values, model.variables.size()});
+    instance.time() = model.defaultExperiment.startTime;
+    instance.outputsCurrent = false;
+    instance.startTime = model.defaultExperiment.startTime;
+    instance.stopTimeDefined = false;
+    instance.stopTime = 0.0;
+}
+
+Status refuseInState(Instance& instance, const char* function) {
+    return fail(instance, function, "not allowed in state %s", stateName(instance));
+}
+
+Status refuseInterface(Instance& instance, const char* function, Interface wanted) {
+    return fail(instance, function, "only for a %s instance",
+                wanted == Interface::modelExchange ? "model exchange" : "co-simulation");
+}
+
+Instance* enter(void* handle, const char* function, unsigned allowedStates) {
+    auto* instance = static_cast<Instance*>(handle);
+    if (instance == nullptr) return nullptr;
+    if (!allowedIn(*instance, allowedStates)) {
+        refuseInState(*instance, function);
+        return nullptr;
+    }
+    return instance;
+}
+
+Instance* enterAs(Interface kind, void* handle, const char* function, unsigned allowedStates) {
+    Instance* instance = enter(handle, function, allowedStates);
+    if (instance != nullptr && instance->kind != kind) {
+        refuseInterface(*instance, function, kind);
+        return nullptr;
+    }
+    return instance;
+}
+
+Status setLogging(Instance& instance, const char* function, bool loggingOn, std::size_t categoryCount,
+                  const char* const categories[]) {
+    if (categoryCount > 0 && categories == nullptr) {
+        return fail(instance, function, "null array for %llu categories", wide(categoryCount));
+    }
+    for (std::size_t i = 0; i < categoryCount; ++i) {
+        if (categories[i] == nullptr || std::strcmp(categories[i], errorCategory) != 0) {
+            return fail(instance, function, "unknown log category '%s'",
+                        categories[i] == nullptr ? "(null)" : categories[i]);
+        }
+    }
+    // The one category is the reports of failed calls: naming it or naming none is the same.
+    instance.loggingOn = loggingOn;
+    return Status::ok;
+}
+
+Status setExperiment(Instance& instance, const char* function, double startTime, bool stopTimeDefined,
+                     double stopTime) {
+    if (!std::isfinite(startTime)) return fail(instance, function, "the start time %g is not finite", startTime);
+    if (stopTimeDefined && !(stopTime >= startTime)) {
+        return fail(instance, function, "the stop time %g is before the start time %g", stopTime, startTime);
+    }
+    instance.startTime = startTime;
+    instance.time() = startTime;
+    instance.stopTimeDefined = stopTimeDefined;
+    instance.stopTime = stopTime;
+    return Status::ok;
+}
+
+Status setTime(void* handle, const char* function, double time) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, eventMode | continuousTimeMode);
+    if (instance == nullptr) return Status::error;
+    if (!std::isfinite(time)) return fail(*instance, function, "the time %g is not finite", time);
+    if (instance->version->timeFromStart && time < instance->startTime) {
+        return fail(*instance, function, "the time %.17g is before the start time %.17g", time, instance->startTime);
+    }
+    instance->time() = time;
+    return Status::ok;
+}
+
+Status enterContinuousTimeMode(void* handle, const char* function) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, eventMode);
+    if (instance == nullptr) return Status::error;
+    instance->state = continuousTimeMode;
+    return Status::ok;
+}
+
+Instance* enterCompletedIntegratorStep(void* handle, const char* function, const void* enterEventMode,
+                                       const void* terminateSimulation) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, continuousTimeMode);
+    if (instance != nullptr && (enterEventMode == nullptr || terminateSimulation == nullptr)) {
+        fail(*instance, function, "null result pointer");
+        return nullptr;
+    }
+    return instance;
+}
+
+Status refuseNullArrays(Instance& instance, const char* function, std::size_t count) {
+    return fail(instance, function, "null array for %llu value references", wide(count));
+}
+
+Status getReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+                double values[]) {
+    if (!instance.outputsCurrent) return getRealsEvaluating(instance, function, references, count, values);
+    return copyReals(instance, function, references, count, values);
+}
+
+Status setReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+                const double values[]) {
+    const std::size_t variableCount = model.variables.size();
+    // The instance's fields read once: the compiler cannot tell the values from them.
+    const unsigned state = instance.state;
+    const unsigned stateOrChecked = state | checkedValues;
+    const unsigned* const settableStates = instance.settableStates;
+    double* const current = instance.values;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ValueReference reference = references[i];
+        // Settable now and set without a check of its value, in one test.
+        if (reference >= variableCount || (settableStates[reference] & stateOrChecked) != state) [[unlikely]] {
+            return setRealsChecked(instance, function, references + i, count - i, values + i);
+        }
+        current[reference] = values[i];
+    }
+    if (count > 0) instance.outputsCurrent = false;
+    return Status::ok;
+}
+
+Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
+                         std::size_t count, const char* typeName) {
+    if (count > 0) {
+        return fail(instance, function, "unknown value reference %u: the model has no %s variables", references[0],
+                    typeName);
+    }
+    return Status::ok;
+}
+
+Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count) {
+    Instance* instance = enterAs(Interface::modelExchange, handle, function, allowedStates);
+    if (instance == nullptr) return Status::error;
+    if (count != 0) {
+        return fail(*instance, function, "the model has no states or event indicators, %llu asked for", wide(count));
+    }
+    return Status::ok;
+}
+
+Status notSupported(void* handle, const char* function, const char* reason) {
+    Instance* instance = enter(handle, function, anyState);
+    if (instance == nullptr) return Status::error;
+    return fail(*instance, function, "not supported: %s", reason);
+}
+
+Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
+    const double time = instance.time();
+    // Positive and finite, NaN excluded, in one comparison each way.
+    if (!(stepSize > 0.0 && stepSize <= largestFinite)) {
+        return fail(instance, function, "the communication step size %g is not positive and finite", stepSize);
+    }
+    // The master's time is most often the FMU's exactly: the tolerance only when it is not.
+    if (communicationPoint != time && !samePoint(communicationPoint, time)) {
+        return fail(instance, function, "the communication point %.17g is not the FMU's time %.17g",
+                    communicationPoint, time);
+    }
+    const double next = communicationPoint + stepSize;
+    if (!(next <= largestFinite)) {
+        return fail(instance, function, "the step of %g from %g ends at a time that is not finite", stepSize,
+                    communicationPoint);
+    }
+    if (instance.stopTimeDefined && next > instance.stopTime && !samePoint(next, instance.stopTime)) {
+        return fail(instance, function, "the step to %.17g passes the stop time %.17g", next, instance.stopTime);
+    }
+    instance.time() = next;
+    // The outputs at the end of the step computed now, while the master's next calls proceed.
+    if (!instance.outputsCurrent) evaluateOutputs(instance);
+    return Status::ok;
+}
+
+}  // namespace fmu

@@ -1,0 +1,169 @@
+// The instance of an FMU, whichever FMI version's functions reach it: its state machine, the
+// refusal of wrong calls with a logged reason, access to the variables by value reference and
+// the check of a co-simulation step. Each version's functions are thin maps onto these; the
+// importer's logger is reached through the version's own sending function, so nothing here
+// depends on a version's declarations.
+#pragma once
+
+#include <cstddef>
+
+#include "FmuModel.h"
+
+namespace fmu {
+
+// The statuses a call ends with, valued as both standards value OK and Error.
+enum class Status { ok = 0, error = 3 };
+
+enum class Interface { modelExchange, coSimulation };
+
+// The states of both interfaces' state machines, as bits so that a function names every state
+// in which it may be called. FMI 2.0's "step complete" is the step mode.
+enum State : unsigned {
+    instantiated = 1u << 0,
+    initializationMode = 1u << 1,
+    eventMode = 1u << 2,
+    continuousTimeMode = 1u << 3,
+    stepMode = 1u << 4,
+    terminated = 1u << 5,
+    failed = 1u << 6,
+};
+inline constexpr std::size_t stateCount = 7;
+
+inline constexpr unsigned anyState =
+    instantiated | initializationMode | eventMode | continuousTimeMode | stepMode | terminated | failed;
+inline constexpr unsigned settable = instantiated | initializationMode | eventMode | continuousTimeMode | stepMode;
+inline constexpr unsigned modelExchangeEvaluation = initializationMode | eventMode | continuousTimeMode | terminated;
+
+// The one log category: the reports of failed calls.
+inline constexpr const char* errorCategory = "logStatusError";
+
+struct Instance;
+
+// The importer's log function, held without its type: only the version's sending function,
+// which knows the type, calls it.
+using ImporterLogger = void (*)();
+using Allocate = void* (*)(std::size_t count, std::size_t size);
+using Release = void (*)(void* memory);
+
+// What differs between the versions in what an instance says.
+struct Version {
+    // Hands a formatted message to the instance's importer logger.
+    void (*send)(const Instance& instance, const char* message);
+    // Each state's name, by the position of its bit.
+    const char* stateNames[stateCount];
+    // What the standard calls the token that an importer passes at instantiation.
+    const char* tokenName;
+    // Whether a model exchange time before the experiment's start time is refused.
+    bool timeFromStart;
+};
+
+// What the importer hands over when it instantiates.
+struct Importer {
+    const Version* version;
+    ImporterLogger logger;
+    void* environment;
+    bool loggingOn;
+    Allocate allocate;
+    Release release;
+};
+
+struct Instance {
+    const Version* version;
+    ImporterLogger logger;
+    void* environment;
+    const char* name;
+    Release release;
+    double* values;
+    // For every value reference, the states in which the variable may be set, and whether its
+    // values are checked.
+    unsigned* settableStates;
+    Interface kind;
+    State state;
+    bool loggingOn;
+    bool outputsCurrent;
+    // A co-simulation instance that goes through event mode (FMI 3.0).
+    bool eventModeUsed;
+    bool stopTimeDefined;
+    double startTime;
+    double stopTime;
+
+    double& time() { return values[model.independentVariable]; }
+};
+
+// Reports why a call failed (when logging is on) and leaves the instance in its error state.
+// Kept out of the callers' line, so that their checks stay short.
+[[gnu::format(printf, 3, 4), gnu::cold, gnu::noinline]] Status fail(Instance& instance, const char* function,
+                                                                    const char* format, ...);
+
+// A stand-in that reports why a call failed before there is an instance.
+Instance reporter(const Importer& importer, const char* instanceName);
+
+// A new instance in its first state, or null with the reason reported.
+Instance* instantiate(const Importer& importer, Interface kind, const char* function, const char* instanceName,
+                      const char* token);
+void freeInstance(void* handle);
+void startOver(Instance& instance);
+
+[[gnu::cold, gnu::noinline]] Status refuseInState(Instance& instance, const char* function);
+[[gnu::cold, gnu::noinline]] Status refuseInterface(Instance& instance, const char* function, Interface wanted);
+
+inline bool allowedIn(const Instance& instance, unsigned allowedStates) {
+    return (instance.state & allowedStates) != 0;
+}
+
+// The instance behind the handle when the call is allowed in its state (and, for enterAs, is
+// of the interface); otherwise null, the refusal logged and the instance in its error state.
+Instance* enter(void* handle, const char* function, unsigned allowedStates);
+Instance* enterAs(Interface kind, void* handle, const char* function, unsigned allowedStates);
+
+Status setLogging(Instance& instance, const char* function, bool loggingOn, std::size_t categoryCount,
+                  const char* const categories[]);
+// The experiment's start and stop time, checked.
+Status setExperiment(Instance& instance, const char* function, double startTime, bool stopTimeDefined,
+                     double stopTime);
+// Model exchange: the time set, checked; into continuous-time mode; the instance of a completed
+// integrator step, or null with the refusal logged (the version writes its results).
+Status setTime(void* handle, const char* function, double time);
+Status enterContinuousTimeMode(void* handle, const char* function);
+Instance* enterCompletedIntegratorStep(void* handle, const char* function, const void* enterEventMode,
+                                       const void* terminateSimulation);
+
+inline bool nullArrays(std::size_t count, const void* references, const void* values) {
+    return count > 0 && (references == nullptr || values == nullptr);
+}
+[[gnu::cold, gnu::noinline]] Status refuseNullArrays(Instance& instance, const char* function, std::size_t count);
+
+Status getReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+                double values[]);
+Status setReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+                const double values[]);
+// A getter or setter of a type that the model has no variables of, its arrays checked.
+Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
+                         std::size_t count, const char* typeName);
+// The model has no continuous states and no event indicators: only empty arrays are right.
+Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count);
+Status notSupported(void* handle, const char* function, const char* reason);
+
+// The instance for a co-simulation step, or null with the refusal logged.
+inline Instance* enterStep(void* handle, const char* function) {
+    auto* instance = static_cast<Instance*>(handle);
+    if (instance == nullptr) return nullptr;
+    if (!allowedIn(*instance, stepMode)) [[unlikely]] {
+        refuseInState(*instance, function);
+        return nullptr;
+    }
+    if (instance->kind != Interface::coSimulation) [[unlikely]] {
+        refuseInterface(*instance, function, Interface::coSimulation);
+        return nullptr;
+    }
+    return instance;
+}
+
+// The step from the communication point, checked against the instance's time and stop time;
+// the outputs at its end computed.
+Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize);
+
+// Counts in messages, in a form that every C runtime's formatter takes.
+inline unsigned long long wide(std::size_t count) { return count; }
+
+}  // namespace fmu
