@@ -20,6 +20,8 @@ poll_interval=1
 
 cluster="$(mktemp -d "${TMPDIR:-/tmp}/type274-cluster.XXXXXX")"
 mkdir -p "$cluster/state" "$cluster/spool" "$cluster/log" "$cluster/work"
+# What the test's own waiting and stopping commands say, shown with the daemons' logs on failure.
+commands_log="$cluster/log/commands.log"
 submitted=()
 
 fail() {
@@ -30,7 +32,7 @@ fail() {
 # Waits up to the timeout until the process has ended.
 wait_for_exit() {
   local pid="$1" waited=0
-  while kill -0 "$pid" 2>/dev/null && [ $waited -lt "$start_timeout" ]; do
+  while kill -0 "$pid" 2>>"$commands_log" && [ $waited -lt "$start_timeout" ]; do
     sleep "$poll_interval"
     waited=$((waited + 1))
   done
@@ -44,8 +46,8 @@ stop_cluster() {
   # A signal now would end the cleaning, not the test.
   trap '' INT TERM HUP
   if [ ${#submitted[@]} -gt 0 ] && [ -f "$cluster/slurmctld.pid" ]; then
-    scancel "${submitted[@]}" 2>/dev/null || true
-    while [ -n "$(squeue -h -j "$(IFS=,; echo "${submitted[*]}")" 2>/dev/null)" ] && [ $waited -lt "$jobs_timeout" ]; do
+    scancel "${submitted[@]}" 2>>"$commands_log" || true
+    while [ -n "$(squeue -h -j "$(IFS=,; echo "${submitted[*]}")" 2>>"$commands_log")" ] && [ $waited -lt "$jobs_timeout" ]; do
       sleep "$poll_interval"
       waited=$((waited + 1))
     done
@@ -59,7 +61,7 @@ stop_cluster() {
     [ -f "$file" ] || continue
     local pid
     pid="$(cat "$file")"
-    kill "$pid" 2>/dev/null && wait_for_exit "$pid"
+    kill "$pid" 2>>"$commands_log" && wait_for_exit "$pid"
   done
   rm -rf "$cluster"
   exit $status
@@ -69,11 +71,14 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-# Two consecutive TCP ports that nothing listens on.
+# Two consecutive TCP ports that nothing listens on, from a range below the ephemeral ports
+# (32768 and up) that the system hands out to connections.
+lowest_port=20000
+port_range=12000
 free_port_pair() {
   local listening port
   listening="$(ss -Htln | awk '{ n = split($4, parts, ":"); print parts[n] }')"
-  for ((port = 20000 + RANDOM % 20000; ; port += 2)); do
+  for ((port = lowest_port + RANDOM % port_range; ; port += 2)); do
     if ! grep -qx -e "$port" -e "$((port + 1))" <<<"$listening"; then
       echo "$port"
       return
@@ -86,7 +91,7 @@ wait_for() {
   local what="$1" timeout="$2" waited
   shift 2
   for ((waited = 0; waited < timeout; ++waited)); do
-    "$@" >/dev/null 2>&1 && return 0
+    "$@" >>"$commands_log" 2>&1 && return 0
     sleep "$poll_interval"
   done
   fail "$what within $timeout s"
@@ -167,7 +172,7 @@ array_job="$(awk '$1 == "array" { print $3 }' <<<"$submission")"
 merge_job="$(awk '$1 == "merge" { print $3 }' <<<"$submission")"
 [ -n "$array_job" ] && [ -n "$merge_job" ] || fail "study-slurm.sh printed no job ids: $submission"
 submitted=("$array_job" "$merge_job")
-jobs_ended() { [ -z "$(squeue -h -j "$array_job,$merge_job" 2>/dev/null)" ]; }
+jobs_ended() { [ -z "$(squeue -h -j "$array_job,$merge_job")" ]; }
 wait_for "the array and the merge job end" "$jobs_timeout" jobs_ended
 
 task_logs=("$study"/cluster/slurm/type274-study-"$array_job"_*.out)
