@@ -177,6 +177,9 @@ wait_for "the array and the merge job end" "$jobs_timeout" jobs_ended
 
 task_logs=("$study"/cluster/slurm/type274-study-"$array_job"_*.out)
 [ ${#task_logs[@]} -eq "$array_tasks" ] || fail "${#task_logs[@]} array tasks ran, not $array_tasks"
+for ((task = 1; task <= array_tasks; ++task)); do
+  [ -f "$study/cluster/parts/$task-of-$array_tasks.csv" ] || fail "array task $task wrote no part of the table"
+done
 merge_exit="$(scontrol -o show job "$merge_job" | sed -n 's/.* ExitCode=\([0-9]*\):.*/\1/p')"
 [ "$merge_exit" = "$local_status" ] || fail "the merge job exited with '$merge_exit', the local study with $local_status"
 [ "$local_status" -ne 0 ] || fail "the study with a missing series exited with 0"
