@@ -127,6 +127,29 @@ native_readme_pkg_config_line() {
 }
 check native_readme_pkg_config_line native_readme_pkg_config_line
 
+# The C example of the README's section on calling the component, as written, in a program
+# that prints the outputs of its one step: they are those of the first step of HostExample.c.
+native_readme_calling_example() {
+  local program="$work/readme-calling/calling.c"
+  mkdir -p "$work/readme-calling"
+  {
+    printf '#include <stdio.h>\n#include "type274.h"\nint main(void) {\n'
+    awk '/^## Calling the component from your own host/ { section = 1; next }
+         section && /^## / { exit }
+         section && /^```c$/ { code = 1; next }
+         code && /^```$/ { exit }
+         code { print }' "$native_prefix/$docdir/README.md"
+    printf 'printf("%%g,%%.10g,%%.10g,%%.10g,%%.10g\\n", time, outputs[0], outputs[1], outputs[2], outputs[3]);\n'
+    printf 'return 0;\n}\n'
+  } >"$program"
+  grep -q TYPE274 "$program" || { echo "no C example in the README's section on calling"; return 1; }
+  cc -std=c99 -Wall -Wextra -Werror -o "$work/readme-calling/calling" "$program" -I"$native_prefix/include" \
+    -L"$libdir" -lType274 -Wl,-rpath,"$libdir" &&
+    run_in_scratch "$work/readme-calling-run" "$work/readme-calling/calling" >"$work/readme-calling.out" &&
+    diff -u <(sed -n 2p "$host_example_output") "$work/readme-calling.out"
+}
+check native_readme_calling_example native_readme_calling_example
+
 # The header's C++ part, without warnings in every standard from C++11 on.
 native_cxx_standards() {
   local standard

@@ -277,7 +277,7 @@ await withBrowser(async (browser) => {
   const oneRow = scratchDirectory("one-row-series");
   fs.writeFileSync(path.join(oneRow, "one.csv"), "time,load,entering_temperature\n1,3000,10\n");
   const single = await checkReport(browser, path.resolve(tool), "one-row", ["--input", path.join(oneRow, "one.csv")],
-                                   1, year.seriesRange);
+                                   1, builtInYearBounds);
   const headline = await single.page.evaluate(() => document.getElementById("headline").textContent);
   check("one-row: the headline counts 1 step", headline.startsWith("1 step of "), headline);
   removeScratch(oneRow);
