@@ -36,7 +36,10 @@ FigureLines summaryFigures(const RunRecord& run) {
         {"Steps run", std::to_string(statistics.steps()) + ", time " + roundTrip(statistics.firstTime()) + " to " +
                           roundTrip(statistics.lastTime())},
         {"Steps before the start",
-         std::to_string(statistics.stepsBeforeStart()) + " (zero outputs, left out of the figures below)"},
+         std::to_string(statistics.stepsBeforeStart()) + " (times below " +
+             roundTrip(run.setting.startTime + run.setting.timeStep * 0.5) +
+             ": the component gives zero outputs on its first time step; left out of the figures below)"},
+        {"Time", "read in hours from 0 at the start of 1 January, as the months count it"},
         {"Entering temperature", range(statistics.enteringTemperatures().lowest, statistics.enteringTemperatures().highest) +
                                      " (every step of the series)"},
         {"Heating steps", std::to_string(totals.heatingSteps) + " (load >= 0)"},
