@@ -293,6 +293,32 @@ def whole_runs(counters, out):
         out += rows
 
 
+# The same runs as a user who picks another way makes them (a line without a target): each year
+# and the cases of its time per step through type274-run and through the FMU in our importer.
+OTHER_WAYS = [("built-in year (8,760 steps)", "built-in year/type274-run", "built-in year/FMU importer"),
+              ("one-minute year (525,600 steps)", "one-minute year/library", "one-minute year/FMU importer")]
+
+
+def other_ways(counters, out):
+    """Time per step of each year through type274-run and through the FMU in our importer."""
+    rows = []
+    for year, host, importer in OTHER_WAYS:
+        through_host = counters.get(host, {}).get("ns_per_step")
+        through_importer = counters.get(importer, {}).get("ns_per_step")
+        if not through_host or not through_importer:
+            continue
+        rows.append(f"| {year} | {median(through_host):.0f} ns | {median(through_importer):.0f} ns |")
+    if rows:
+        out.append("\nThe same run as a user who picks another way makes it, from start to exit of the process "
+                   "(no target): through `type274-run` (`--input`, `--output`), and through the FMI 2.0 FMU's "
+                   "binary in our own importer (`bench/FmuImporter.cpp`: the series read from CSV, at each "
+                   "communication point a step, the inputs set, the outputs read, the row written as "
+                   "`type274-run` writes it).\n")
+        out.append("| Year | Per step, type274-run | Per step, FMU in our importer |")
+        out.append("|---|---|---|")
+        out += rows
+
+
 def tool(*command):
     try:
         return subprocess.run(command, check=True, capture_output=True, text=True).stdout
@@ -365,6 +391,7 @@ def main(results, native, windows):
         if build == "native":
             problems += instruction_table(results, out)
         whole_runs(counters, out)
+        other_ways(counters, out)
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")
