@@ -29,8 +29,9 @@ inline std::uint32_t referenceOf(std::string_view name) {
 }
 
 inline const std::array<std::uint32_t, 2> inputReferences{referenceOf("load"), referenceOf("entering_temperature")};
-inline const std::array<std::uint32_t, 4> outputReferences{referenceOf("part_load_ratio"), referenceOf("leaving_temperature"),
-                                                    referenceOf("capacity_to_power"), referenceOf("power")};
+inline const std::array<std::uint32_t, 4> outputReferences{
+    referenceOf("part_load_ratio"), referenceOf("leaving_temperature"), referenceOf("capacity_to_power"),
+    referenceOf("power")};
 
 inline void ignoreMessages(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
 
