@@ -1,7 +1,7 @@
 // The run report against the outputs CSV, for a one-minute year (525,600 steps): writing the
-// report, with its monthly table and performance map, is to cost no more than writing the
-// outputs CSV of the same steps. Both are fed the same computed steps and end with their file
-// renamed into place; the findings and the summary, which every run gathers, are not counted.
+// report is to cost no more than writing the outputs CSV of the same steps. Both are fed the
+// same computed steps and end with their file renamed into place; the run's statistics and
+// performance map, which the driver gathers for every product, are not counted.
 // The built-in year's report size is shown too.
 #include <benchmark/benchmark.h>
 
@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "ComponentLibrary.h"
-#include "Findings.h"
-#include "MonthlyTable.h"
-#include "OutputsSink.h"
+#include "OutputsCsvSink.h"
+#include "PerformanceMap.h"
 #include "ReportSink.h"
 #include "ScratchFiles.h"
 #include "Series.h"
-#include "SummarySink.h"
 #include "UnitSession.h"
 
 namespace {
@@ -36,9 +34,9 @@ Series minuteYear() {
     for (std::uint64_t minute = 1; minute <= minutesPerYear; ++minute) {
         const double time = static_cast<double>(minute) / minutesPerHour;
         SeriesStep step{time, {}};
-        step.inputs[slot::load] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
+        step.inputs[heatpump::input::load] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
                                  1200.0 * std::cos(twoPi * (time - 4.0) / hoursPerDay);
-        step.inputs[slot::enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
+        step.inputs[heatpump::input::enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
                                            0.4 * std::cos(twoPi * (time - 16.0) / hoursPerDay);
         series.steps.push_back(step);
     }
@@ -52,7 +50,7 @@ struct ComputedRun {
     UnitDeck deck;
     RunSetting setting;
     std::vector<StepResult> steps;
-    RunEnd end;
+    std::unique_ptr<RunRecord> record;
 };
 
 std::unique_ptr<ComputedRun> computed(const Series& series) {
@@ -60,24 +58,27 @@ std::unique_ptr<ComputedRun> computed(const Series& series) {
     const bench::StandardErrorToFile listing("listing.txt");
     UnitSession session(run->library->exports(), run->deck);
     run->setting.libraryFile = run->library->file();
-    run->setting.library = &run->library->exports();
     run->setting.protocolVersion = session.queryVersion();
     run->setting.seriesDescription = series.description;
     run->setting.deck = run->deck;
-    run->setting.stepCount = series.steps.size();
     session.initialise();
     run->setting.startTime = session.startTime();
     run->setting.timeStep = session.timeStep();
     const double firstEvaluated = run->setting.startTime + run->setting.timeStep * 0.5;
+    RunStatistics statistics(run->setting);
     for (std::uint64_t index = 0; index < series.steps.size(); ++index) {
         const SeriesStep& step = series.steps[index];
         const double length = index > 0 ? step.time - series.steps[index - 1].time
                                         : series.steps[1].time - step.time;
         run->steps.push_back({index, step.time, length, !(step.time < firstEvaluated), step.inputs,
                               session.step(step.time, step.inputs)});
+        statistics.add(run->steps.back());
     }
+    statistics.close();
+    std::optional<PerformanceMap> map = performanceMap(session, statistics.enteringTemperatures());
     const SessionEnd end = session.finish();
-    run->end = {end.warnings, end.errors, 0, std::filesystem::absolute("log")};
+    run->record = std::make_unique<RunRecord>(RunRecord{run->setting, std::move(statistics), std::move(map),
+                                                        {end.warnings, end.errors, 0, std::filesystem::absolute("log")}});
     return run;
 }
 
@@ -86,33 +87,14 @@ void feed(const ComputedRun& run, std::span<ResultSink* const> sinks) {
     for (const StepResult& step : run.steps) {
         for (ResultSink* sink : sinks) sink->step(step);
     }
-    for (ResultSink* sink : sinks) sink->finish(run.end);
+    for (ResultSink* sink : sinks) sink->finish(*run.record);
 }
 
-// What type274-run gathers with or without a report: the findings and the summary's figures,
-// fed once outside the measured loops.
-struct AlwaysGathered {
-    PlausibilityFindings findings;
-    std::FILE* discarded = std::fopen("summary.txt", "w");
-    SummarySink summary{discarded, {"outputs.csv", "listing.txt", std::nullopt, std::nullopt},
-                        std::chrono::steady_clock::now(), findings};
-
-    explicit AlwaysGathered(const ComputedRun& run) {
-        const std::array<ResultSink*, 2> sinks{&findings, &summary};
-        feed(run, sinks);
-    }
-    ~AlwaysGathered() { std::fclose(discarded); }
-};
-
-// Writes the report of the run as type274-run does, with the monthly table it shows; returns
-// its size in bytes.
-std::uint64_t writeReport(const ComputedRun& run, const AlwaysGathered& gathered, const std::filesystem::path& file) {
-    MonthlyTable monthly;
+// Writes the report of the run as type274-run does; returns its size in bytes.
+std::uint64_t writeReport(const ComputedRun& run, const std::filesystem::path& file) {
     PendingOutputs products;
-    ReportSink report(products.open(file, "report"), ReportSources{&monthly, &gathered.findings,
-                                          [&gathered](const RunEnd& end) { return gathered.summary.figures(end); },
-                                          std::filesystem::path("listing.txt")});
-    const std::array<ResultSink*, 2> sinks{&monthly, &report};
+    ReportSink report(products.open(file, "report"), std::filesystem::path("listing.txt"));
+    const std::array<ResultSink*, 1> sinks{&report};
     feed(run, sinks);
     products.commit();
     return report.bytesWritten();
@@ -127,7 +109,7 @@ void outputsCsvOfMinuteYear(benchmark::State& state) {
     const ComputedRun& run = minuteRun();
     for (auto _ : state) {
         PendingOutputs products;
-        OutputsSink outputs(&products.open("outputs.csv", "output file"));
+        OutputsCsvSink outputs(&products.open("outputs.csv", "output file"));
         const std::array<ResultSink*, 1> sinks{&outputs};
         feed(run, sinks);
         products.commit();
@@ -137,17 +119,15 @@ void outputsCsvOfMinuteYear(benchmark::State& state) {
 
 void reportOfMinuteYear(benchmark::State& state) {
     const ComputedRun& run = minuteRun();
-    const AlwaysGathered gathered(run);
     std::uint64_t bytes = 0;
-    for (auto _ : state) bytes = writeReport(run, gathered, "report.html");
+    for (auto _ : state) bytes = writeReport(run, "report.html");
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 
 void reportOfBuiltInYear(benchmark::State& state) {
     static const std::unique_ptr<ComputedRun> run = computed(builtInYear());
-    const AlwaysGathered gathered(*run);
     std::uint64_t bytes = 0;
-    for (auto _ : state) bytes = writeReport(*run, gathered, "year-report.html");
+    for (auto _ : state) bytes = writeReport(*run, "year-report.html");
     state.counters["bytes"] = static_cast<double>(bytes);
 }
 

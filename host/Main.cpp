@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "ComponentLibrary.h"
-#include "Findings.h"
 #include "HostPlatform.h"
-#include "MonthlyTable.h"
+#include "MonthlyCsvSink.h"
 #include "Options.h"
-#include "OutputsSink.h"
+#include "OutputsCsvSink.h"
 #include "ReportSink.h"
 #include "RunError.h"
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
-#include "SummarySink.h"
+#include "Study.h"
+#include "Summary.h"
 #include "UnitSession.h"
 
 namespace type274run {
@@ -81,11 +81,10 @@ ExitStatus run(const Options& options) {
     const ComponentLibrary library(libraryFile(options));
 
     // The products of the run, each one sink, each file opened now so that one that cannot be
-    // written is refused before the run. The summary comes last, as it names where the others
-    // went; the files are renamed into place only after it.
+    // written is refused before the run.
     PendingOutputs products;
     std::vector<std::unique_ptr<ResultSink>> sinks;
-    sinks.push_back(std::make_unique<OutputsSink>(
+    sinks.push_back(std::make_unique<OutputsCsvSink>(
         outputsToStandardOutput ? nullptr : &products.open(options.output, "output file")));
     Destinations destinations{outputsToStandardOutput ? std::string("standard output") : displayed(options.output),
                               "standard error", std::nullopt, std::nullopt};
@@ -93,40 +92,26 @@ ExitStatus run(const Options& options) {
         connectStandardErrorTo(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
-    // The findings, and the monthly table when it is shown, gather figures for the summary, the
-    // report and the monthly CSV, which are told the run's end after them.
-    auto findings = std::make_unique<PlausibilityFindings>();
-    const PlausibilityFindings& foundInRun = *findings;
-    sinks.push_back(std::move(findings));
-    const MonthlyTable* months = nullptr;
-    if (options.monthly || options.report) {
-        auto monthly = std::make_unique<MonthlyTable>();
-        months = monthly.get();
-        sinks.push_back(std::move(monthly));
-    }
     if (options.monthly) {
-        sinks.push_back(std::make_unique<MonthlyCsvSink>(products.open(*options.monthly, "monthly table"), *months));
+        sinks.push_back(std::make_unique<MonthlyCsvSink>(products.open(*options.monthly, "monthly table")));
         destinations.monthly = displayed(*options.monthly);
     }
-    const SummarySink* summary = nullptr;
     if (options.report) {
         const auto listingFile =
             options.listing ? std::optional<std::filesystem::path>(*options.listing) : std::nullopt;
-        const auto summaryFigures = [&summary](const RunEnd& end) { return summary->figures(end); };
-        sinks.push_back(std::make_unique<ReportSink>(products.open(*options.report, "report"),
-                                                     ReportSources{months, &foundInRun, summaryFigures, listingFile}));
+        sinks.push_back(std::make_unique<ReportSink>(products.open(*options.report, "report"), listingFile));
         destinations.report = displayed(*options.report);
     }
-    std::FILE* summaryStream = outputsToStandardOutput ? userErrors() : stdout;
-    auto summarySink = std::make_unique<SummarySink>(summaryStream, destinations, started, foundInRun);
-    summary = summarySink.get();
-    sinks.push_back(std::move(summarySink));
 
     std::vector<ResultSink*> fed;
     for (const auto& sink : sinks) fed.push_back(sink.get());
-    const ExitStatus status = simulate(library, options.deck, series, fed);
+    const RunRecord record = simulate(library, options.deck, series, fed);
+    // The summary names where the products went and follows them; the files are renamed into
+    // place only after it.
+    const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
+    writeSummary(outputsToStandardOutput ? userErrors() : stdout, record, destinations, taken.count());
     products.commit();
-    return status;
+    return record.status();
 }
 
 // The tool's version, and the protocol version that the library's component answers.
@@ -150,6 +135,7 @@ int main(int argc, char** argv) {
     prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments.front() == "study") return runStudy(std::span(arguments).subspan(1));
         const Options options = parseOptions(arguments);
         if (options.help) {
             const std::string help = helpText();
@@ -165,8 +151,7 @@ int main(int argc, char** argv) {
         return error.status();
     } catch (const zodira::SimulationAborted&) {
         // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fprintf(userErrors(), "%s: the library ended the simulation after a Stop message (see the listing and log)\n",
-                     toolName.data());
+        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), stoppedByLibrary);
         return simulationEnded;
     } catch (const std::exception& error) {
         std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());

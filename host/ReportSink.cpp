@@ -1,25 +1,15 @@
 #include "ReportSink.h"
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
-#include <limits>
 
 #include "JsonText.h"
 #include "NumberText.h"
 #include "ReportPage.h"
-#include "Series.h"
-#include "UnitSession.h"
+#include "Summary.h"
 
 namespace type274run {
 
 namespace {
-
-namespace heatpump = zodira::heatpump;
-
-// The performance map: this many intervals across the range of entering temperatures, each
-// point computed by the component at a fixed load in each branch.
-constexpr int mapIntervals = 200;
 
 // Each step of the series is its time, inputs and outputs.
 constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::outputs.size();
@@ -27,9 +17,6 @@ constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::ou
 constexpr std::size_t writeBlock = std::size_t{1} << 20;
 // A step's numbers, each with the comma before it.
 constexpr std::size_t longestStep = seriesColumns * (longestRoundTrip + 1);
-
-constexpr double heatingMapLoad = 1.0;
-constexpr double coolingMapLoad = -1.0;
 
 // The library's messages are shown up to this size; a longer file is cut, and says so.
 constexpr std::size_t largestMessageText = 4u << 20;
@@ -122,10 +109,23 @@ void appendMessages(JsonObject& messages, std::string_view name, const std::opti
     }
 }
 
+void appendMap(std::string& out, const PerformanceMap& map) {
+    JsonObject branches(out);
+    for (const auto& [branch, curves] : {std::pair{"heating", &map.heating}, std::pair{"cooling", &map.cooling}}) {
+        JsonObject entry(branches.key(branch));
+        entry.number("load", curves->load);
+        entry.number("time", curves->time);
+        appendNumbers(entry.key("entering_temperature"), curves->enteringTemperature);
+        appendNumbers(entry.key("capacity"), curves->capacity);
+        appendNumbers(entry.key("power"), curves->power);
+        appendNumbers(entry.key("capacity_to_power"), curves->capacityToPower);
+    }
+}
+
 }  // namespace
 
-ReportSink::ReportSink(PendingOutputFile& file, ReportSources sources)
-    : file_(file), sources_(std::move(sources)) {}
+ReportSink::ReportSink(PendingOutputFile& file, std::optional<std::filesystem::path> listingFile)
+    : file_(file), listingFile_(std::move(listingFile)) {}
 
 void ReportSink::write(std::string_view text) {
     file_.write(buffer_.data(), used_);
@@ -134,10 +134,7 @@ void ReportSink::write(std::string_view text) {
     used_ = 0;
 }
 
-void ReportSink::begin(const RunSetting& setting) {
-    setting_ = setting;
-    lowestEntering_ = std::numeric_limits<double>::infinity();
-    highestEntering_ = -lowestEntering_;
+void ReportSink::begin(const RunSetting&) {
     bytesWritten_ = 0;
     buffer_.resize(writeBlock);
     used_ = 0;
@@ -160,86 +157,45 @@ void ReportSink::step(const StepResult& result) {
         at = appendJsonNumber(at, value);
     }
     used_ = static_cast<std::size_t>(at - buffer_.data());
-    // Comparisons that a NaN fails leave it out of the range.
-    const double entering = result.inputs[slot::enteringTemperature];
-    if (entering < lowestEntering_ && std::isfinite(entering)) lowestEntering_ = entering;
-    if (entering > highestEntering_ && std::isfinite(entering)) highestEntering_ = entering;
 }
 
-void ReportSink::finish(const RunEnd& end) {
+void ReportSink::finish(const RunRecord& run) {
     write("]");
     const std::size_t afterSeries = reportPage.find(seriesMarker) + seriesMarker.size();
     const std::size_t reportAt = reportPage.find(reportMarker);
     write(reportPage.substr(afterSeries, reportAt - afterSeries));
-    write(reportJson(end));
+    write(reportJson(run));
     write(reportPage.substr(reportAt + reportMarker.size()));
     file_.finish();
 }
 
-std::string ReportSink::mapJson() const {
-    // The range of the series' entering temperatures, and at least that of the built-in year.
-    double lowest = lowestEntering_;
-    double highest = highestEntering_;
-    const Series year = builtInYear();
-    for (std::uint64_t index = 0; index < year.steps.size(); ++index) {
-        lowest = std::fmin(lowest, year.steps[index].inputs[slot::enteringTemperature]);
-        highest = std::fmax(highest, year.steps[index].inputs[slot::enteringTemperature]);
-    }
-    // Ordinary calls of the run's library for the run's unit, past the first step, where the
-    // component evaluates its model.
-    UnitSession probe(*setting_.library, setting_.deck);
-    const double time = setting_.startTime + setting_.timeStep;
-    std::string out;
-    JsonObject map(out);
-    for (const auto& [branch, load] : {std::pair{"heating", heatingMapLoad}, std::pair{"cooling", coolingMapLoad}}) {
-        std::vector<double> entering, capacity, power, capacityToPower;
-        for (int point = 0; point <= mapIntervals; ++point) {
-            const double temperature =
-                point == mapIntervals ? highest : lowest + (highest - lowest) * point / mapIntervals;
-            UnitInputs inputs{};
-            inputs[slot::load] = load;
-            inputs[slot::enteringTemperature] = temperature;
-            const UnitOutputs outputs = probe.step(time, inputs);
-            entering.push_back(temperature);
-            capacity.push_back(std::fabs(load) / outputs[slot::partLoadRatio]);
-            capacityToPower.push_back(outputs[slot::capacityToPower]);
-            power.push_back(outputs[slot::power]);
-        }
-        JsonObject curves(map.key(branch));
-        curves.number("load", load);
-        curves.number("time", time);
-        appendNumbers(curves.key("entering_temperature"), entering);
-        appendNumbers(curves.key("capacity"), capacity);
-        appendNumbers(curves.key("power"), power);
-        appendNumbers(curves.key("capacity_to_power"), capacityToPower);
-    }
-    return out;
-}
-
-std::string ReportSink::reportJson(const RunEnd& end) const {
+std::string ReportSink::reportJson(const RunRecord& record) const {
+    const RunSetting& setting = record.setting;
+    const RunStatistics& statistics = record.statistics;
+    const LibraryEnd& end = record.end;
     std::string out;
     JsonObject report(out);
     {
         JsonObject run(report.key("run"));
-        run.text("library", setting_.libraryFile.string());
-        run.integer("protocolVersion", setting_.protocolVersion);
-        run.text("series", setting_.seriesDescription);
+        run.text("library", setting.libraryFile.string());
+        run.integer("protocolVersion", setting.protocolVersion);
+        run.text("series", setting.seriesDescription);
         run.integer("typeNumber", heatpump::typeNumber);
-        run.integer("unit", setting_.deck.unit);
-        run.integer("inputs", setting_.deck.inputs);
-        run.integer("parameters", setting_.deck.parameters);
-        run.integer("derivatives", setting_.deck.derivatives);
-        run.integer("steps", static_cast<long long>(setting_.stepCount));
-        run.number("startTime", setting_.startTime);
-        run.number("timeStep", setting_.timeStep);
+        run.integer("unit", setting.deck.unit);
+        run.integer("inputs", setting.deck.inputs);
+        run.integer("parameters", setting.deck.parameters);
+        run.integer("derivatives", setting.deck.derivatives);
+        run.integer("steps", static_cast<long long>(statistics.steps()));
+        run.number("startTime", setting.startTime);
+        run.number("timeStep", setting.timeStep);
         if (end.notices) run.integer("notices", *end.notices);
         run.integer("warnings", end.warnings);
         run.integer("errors", end.errors);
         std::string& values = run.key("parameterValues");
         values += '[';
-        for (std::size_t i = 0; i < setting_.deck.parameterValues.size(); ++i) {
+        for (std::size_t i = 0; i < setting.deck.parameterValues.size(); ++i) {
             if (i > 0) values += ',';
-            appendJsonNumber(values, setting_.deck.parameterValues[i]);
+            appendJsonNumber(values, setting.deck.parameterValues[i]);
         }
         values += ']';
     }
@@ -256,7 +212,7 @@ std::string ReportSink::reportJson(const RunEnd& end) const {
         std::string& lines = report.key("summary");
         lines += '[';
         bool first = true;
-        for (const auto& [label, value] : sources_.summaryFigures ? sources_.summaryFigures(end) : FigureLines{}) {
+        for (const auto& [label, value] : summaryFigures(record)) {
             if (!first) lines += ',';
             first = false;
             lines += '[';
@@ -271,7 +227,7 @@ std::string ReportSink::reportJson(const RunEnd& end) const {
         std::string& list = report.key("findings");
         list += '[';
         bool first = true;
-        for (const Finding& finding : sources_.findings->findings()) {
+        for (const Finding& finding : statistics.findings()) {
             if (!first) list += ',';
             first = false;
             JsonObject entry(list);
@@ -287,27 +243,28 @@ std::string ReportSink::reportJson(const RunEnd& end) const {
         std::string& rows = report.key("monthly");
         rows += '[';
         bool first = true;
-        for (const auto& [key, month] : sources_.monthly->months()) {
+        for (const auto& [key, month] : statistics.months()) {
             if (!first) rows += ',';
             first = false;
+            const PeriodFigures& figures = month.figures;
             JsonObject row(rows);
             row.integer("year", month.year);
             row.text("month", monthName(month.month));
-            row.number("heatingHours", month.heatingHours);
-            row.number("coolingHours", month.coolingHours);
-            row.number("energyDrawnFromLoop", month.energyDrawnFromLoop);
-            row.number("energyRejectedToLoop", month.energyRejectedToLoop);
-            row.number("meanHeatingCapacityToPower", month.meanHeatingCapacityToPower());
-            row.number("meanCoolingCapacityToPower", month.meanCoolingCapacityToPower());
-            row.number("largestPartLoadRatio", month.largestPartLoadRatio);
-            row.integer("stepsAboveFullLoad", static_cast<long long>(month.stepsAboveFullLoad));
+            row.number("heatingHours", figures.heatingHours);
+            row.number("coolingHours", figures.coolingHours);
+            row.number("energyDrawnFromLoop", figures.energyDrawnFromLoop);
+            row.number("energyRejectedToLoop", figures.energyRejectedToLoop);
+            row.number("meanHeatingCapacityToPower", figures.meanHeatingCapacityToPower());
+            row.number("meanCoolingCapacityToPower", figures.meanCoolingCapacityToPower());
+            row.number("largestPartLoadRatio", figures.highestPartLoadRatio);
+            row.integer("stepsAboveFullLoad", static_cast<long long>(figures.stepsAboveFullLoad));
         }
         rows += ']';
     }
-    report.key("map") += mapJson();
+    if (record.performanceMap) appendMap(report.key("map"), *record.performanceMap);
     {
         JsonObject messages(report.key("messages"));
-        appendMessages(messages, "listing", sources_.listingFile, "standard error");
+        appendMessages(messages, "listing", listingFile_, "standard error");
         appendMessages(messages, "log", end.logFile, "");
     }
     return out;

@@ -36,8 +36,9 @@ Series builtInYear() {
         const double load = 600.0 + 4200.0 * cosineWave(time, 15 * hoursPerDay, hoursPerYear) +
                             1200.0 * cosineWave(time, 4.0, hoursPerDay);
         // The ground loop is coldest at the end of January and warmest at the end of July.
-        const double entering = 13.0 - 8.0 * cosineWave(time, 30 * hoursPerDay, hoursPerYear) +
-                                0.4 * cosineWave(time, 16.0, hoursPerDay);
+        const double entering = builtInGroundMean -
+                                builtInGroundSeasonalSwing * cosineWave(time, 30 * hoursPerDay, hoursPerYear) +
+                                builtInGroundDailySwing * cosineWave(time, 16.0, hoursPerDay);
         year.steps.push_back({time, {load, entering}});
     }
     return year;

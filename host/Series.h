@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Type274Descriptor.h"
+#include "RunSetting.h"
 
 namespace type274run {
 
@@ -43,6 +43,15 @@ struct Series {
 };
 
 inline constexpr int hoursPerYear = 8760;
+
+// The built-in year's ground loop: its mean temperature and the amplitudes of its seasonal
+// and daily swings, which bound the temperatures it holds.
+inline constexpr double builtInGroundMean = 13.0;
+inline constexpr double builtInGroundSeasonalSwing = 8.0;
+inline constexpr double builtInGroundDailySwing = 0.4;
+inline constexpr ValueRange builtInYearEnteringTemperatures{
+    builtInGroundMean - builtInGroundSeasonalSwing - builtInGroundDailySwing,
+    builtInGroundMean + builtInGroundSeasonalSwing + builtInGroundDailySwing};
 
 // 8760 hourly steps at times 1 to 8760: heating loads in winter, cooling loads in summer,
 // both with a daily swing, and a ground-loop temperature that lags the seasons.

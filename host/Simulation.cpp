@@ -17,15 +17,15 @@ double stepLength(const StepTable& steps, std::uint64_t index, double libraryTim
 
 }  // namespace
 
-ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
-                    std::span<ResultSink* const> sinks) {
+RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
+                   std::span<ResultSink* const> products) {
     UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), &library.exports(), session.queryVersion(), series.description, deck,
-                       series.steps.size()};
+    RunSetting setting{library.file(), session.queryVersion(), series.description, deck};
     session.initialise();
     setting.startTime = session.startTime();
     setting.timeStep = session.timeStep();
-    for (ResultSink* sink : sinks) sink->begin(setting);
+    RunStatistics statistics(setting);
+    for (ResultSink* product : products) product->begin(setting);
 
     // The component gives zero outputs before the start time plus half a time step.
     const double firstEvaluatedTime = setting.startTime + setting.timeStep * 0.5;
@@ -38,14 +38,25 @@ ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const
         result.evaluated = !(step.time < firstEvaluatedTime);
         result.inputs = step.inputs;
         result.outputs = session.step(step.time, step.inputs);
-        for (ResultSink* sink : sinks) sink->step(result);
+        statistics.add(result);
+        for (ResultSink* product : products) product->step(result);
     }
+    statistics.close();
 
+    // Ordinary calls of the same unit, still inside the simulation the log is about to close.
+    std::optional<PerformanceMap> map;
+    for (const ResultSink* product : products) {
+        if (product->needsPerformanceMap()) {
+            map = performanceMap(session, statistics.enteringTemperatures());
+            break;
+        }
+    }
     const SessionEnd end = session.finish();
-    const std::filesystem::path log = std::filesystem::absolute(whereTheLogWent());
-    const RunEnd runEnd{end.warnings, end.errors, noticesInLog(log), log};
-    for (ResultSink* sink : sinks) sink->finish(runEnd);
-    return end.errors > 0 ? errorsReported : completed;
+    const std::filesystem::path log = whereTheLogWent();
+    RunRecord record{setting, std::move(statistics), std::move(map),
+                           LibraryEnd{end.warnings, end.errors, noticesInLog(log), log}};
+    for (ResultSink* product : products) product->finish(record);
+    return record;
 }
 
 }  // namespace type274run

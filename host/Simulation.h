@@ -1,19 +1,20 @@
-// A run of the unit through a series, feeding every result sink step by step.
+// A run of the unit through a series: the driver that computes everything the products show
+// and tells each product the setting, every step and the run's record.
 #pragma once
 
 #include <span>
 
 #include "ComponentLibrary.h"
 #include "ResultSink.h"
-#include "RunError.h"
 #include "Series.h"
 
 namespace type274run {
 
-// Asks the protocol version, initialises the unit, calls it for every step of the series and
-// writes the closing summary of the log, telling each sink, in order, the setting, every step
-// and the end. Returns completed, or errorsReported when the library counted errors.
-ExitStatus simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
-                    std::span<ResultSink* const> sinks);
+// Asks the protocol version, initialises the unit and calls it for every step of the series,
+// gathering the run's statistics; computes the performance map when a product shows it; then
+// writes the closing summary of the log and gives every product the run's record, which it
+// returns.
+RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
+                   std::span<ResultSink* const> products);
 
 }  // namespace type274run

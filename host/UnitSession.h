@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "ComponentLibrary.h"
-#include "ResultSink.h"
+#include "RunSetting.h"
 #include "Series.h"
 
 namespace type274run {

@@ -232,7 +232,11 @@ const tool = option("--tool");
 if (!tool) throw new Error("usage: node ReportInBrowser.mjs --tool PATH/type274-run [--screenshot FILE]");
 await withBrowser(async (browser) => {
   const twoMegabytes = 2 * 1024 * 1024;
-  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, undefined, twoMegabytes);
+  // The map spans at least the built-in year's bounds: its ground loop's mean less and plus the
+  // seasonal and daily swings.
+  const builtInYearBounds = [13 - 8 - 0.4, 13 + 8 + 0.4];
+  const year = await checkReport(browser, path.resolve(tool), "built-in-year", [], 12, builtInYearBounds,
+                                 twoMegabytes);
   const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
@@ -266,14 +270,14 @@ await withBrowser(async (browser) => {
   }
   fs.writeFileSync(path.join(small, "small.csv"), rows.join("\n") + "\n");
   await checkReport(browser, path.resolve(tool), "small-series", ["--input", path.join(small, "small.csv")], 3,
-                    year.seriesRange);
+                    builtInYearBounds);
   removeScratch(path.dirname(path.dirname(small)));
 
   // One row draws its point, and the page counts "1 step".
   const oneRow = scratchDirectory("one-row-series");
   fs.writeFileSync(path.join(oneRow, "one.csv"), "time,load,entering_temperature\n1,3000,10\n");
   const single = await checkReport(browser, path.resolve(tool), "one-row", ["--input", path.join(oneRow, "one.csv")],
-                                   1, year.seriesRange);
+                                   1, builtInYearBounds);
   const headline = await single.page.evaluate(() => document.getElementById("headline").textContent);
   check("one-row: the headline counts 1 step", headline.startsWith("1 step of "), headline);
   removeScratch(oneRow);

@@ -1,4 +1,4 @@
-#include "OutputsSink.h"
+#include "OutputsCsvSink.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,9 +36,9 @@ std::string outputsHeader() {
     return header;
 }
 
-OutputsSink::OutputsSink(PendingOutputFile* file) : file_(file), buffer_(blockSize) {}
+OutputsCsvSink::OutputsCsvSink(PendingOutputFile* file) : file_(file), buffer_(blockSize) {}
 
-void OutputsSink::flush() {
+void OutputsCsvSink::flush() {
     if (file_) {
         file_->write(buffer_.data(), used_);
     } else if (std::fwrite(buffer_.data(), 1, used_, stdout) != used_) {
@@ -47,13 +47,13 @@ void OutputsSink::flush() {
     used_ = 0;
 }
 
-void OutputsSink::begin(const RunSetting&) {
+void OutputsCsvSink::begin(const RunSetting&) {
     const std::string header = outputsHeader() + '\n';
     std::memcpy(buffer_.data() + used_, header.data(), header.size());
     used_ += header.size();
 }
 
-void OutputsSink::step(const StepResult& result) {
+void OutputsCsvSink::step(const StepResult& result) {
     if (buffer_.size() - used_ < longestRow) flush();
     char* at = buffer_.data() + used_;
     at = appendRoundTrip(at, result.time);
@@ -69,7 +69,7 @@ void OutputsSink::step(const StepResult& result) {
     used_ = static_cast<std::size_t>(at - buffer_.data());
 }
 
-void OutputsSink::finish(const RunEnd&) {
+void OutputsCsvSink::finish(const RunRecord&) {
     flush();
     if (file_) {
         file_->finish();

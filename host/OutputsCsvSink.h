@@ -15,15 +15,15 @@ namespace type274run {
 // "time,load,entering_temperature,part_load_ratio,...": time, the inputs, the outputs.
 std::string outputsHeader();
 
-class OutputsSink : public ResultSink {
+class OutputsCsvSink : public ResultSink {
 public:
     // To the file, or to standard output when there is none.
-    explicit OutputsSink(PendingOutputFile* file);
+    explicit OutputsCsvSink(PendingOutputFile* file);
 
     void begin(const RunSetting&) override;
     void step(const StepResult& result) override;
     // Writes what is left and finishes the file; throws RunError with fileError.
-    void finish(const RunEnd&) override;
+    void finish(const RunRecord&) override;
 
 private:
     void flush();
