@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "NumberText.h"
+#include "TextExcerpt.h"
 
 namespace type274run {
 
@@ -67,13 +68,14 @@ void writeSummary(std::FILE* stream, const RunRecord& run, const Destinations& d
             text << value << '\n';
             return;
         }
-        text << label << ':' << std::string(label.size() < labelWidth ? labelWidth - label.size() : 1, ' ') << value
-             << '\n';
+        // A name of the user's may hold any byte; none of them may end a line or reach the terminal.
+        text << label << ':' << std::string(label.size() < labelWidth ? labelWidth - label.size() : 1, ' ')
+             << withControlsEscaped(value) << '\n';
     };
     for (const auto& [label, value] : summaryFigures(run)) line(label, value);
     line("Outputs", destinations.outputs);
     line("Listing", destinations.listing);
-    line("Log", run.end.logFile.string());
+    line("Log", std::filesystem::absolute(run.end.logFile).string());
     if (destinations.report) line("Report", *destinations.report);
     if (destinations.monthly) line("Monthly table", *destinations.monthly);
     line("Run time", readable(runSeconds, secondsDigits) + " s");
