@@ -77,7 +77,8 @@ fi
 
 # The FMU steps' instructions against the minimal FMU's, under callgrind (unaffected by load).
 if [[ -x "$native/bin/fmu_instructions" ]]; then
-  bench/count_fmu_instructions.py "$native/bin/fmu_instructions" "$results/fmu_instructions.json" || true
+  bench/count_fmu_instructions.py "$native/bin/fmu_instructions" "$results/fmu_instructions.json" \
+    >"$logs/count_fmu_instructions.txt" 2>&1 || true
 fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
