@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "CsvLines.h"
 #include "NumberText.h"
 #include "RunError.h"
 #include "Series.h"
@@ -35,23 +36,6 @@ std::string joined(std::string_view separator, std::string_view lastSeparator) {
     return text;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 // What a line that does not fit may mean when it was written for another convention.
 std::string separatorHint(std::string_view line) {
     if (line.find(';') == std::string_view::npos) return {};
@@ -61,106 +45,6 @@ std::string separatorHint(std::string_view line) {
 
 constexpr std::string_view decimalCommaHint =
     "; if the numbers have a decimal comma, write them with a decimal point (2.5, not 2,5)";
-
-constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-// The lines of the stream, numbered from 1, with their line endings (LF or CRLF) removed.
-class BlockLines {
-public:
-    BlockLines(std::FILE* stream, const std::string& source) : stream_(stream), source_(source), buffer_(blockSize) {}
-
-    // The next line that is neither blank nor a comment; it stays valid until the next call.
-    std::optional<std::string_view> nextContent() {
-        for (;;) {
-            // Runs of empty lines are counted without looking for each line's end.
-            static constexpr std::array<char, emptyLinesCompared> emptyLines = [] {
-                std::array<char, emptyLinesCompared> newlines{};
-                newlines.fill('\n');
-                return newlines;
-            }();
-            while (end_ - begin_ >= emptyLines.size() &&
-                   std::memcmp(buffer_.data() + begin_, emptyLines.data(), emptyLines.size()) == 0) {
-                begin_ += emptyLines.size();
-                number_ += emptyLines.size();
-            }
-            while (begin_ < end_ && buffer_[begin_] == '\n') {
-                ++begin_;
-                ++number_;
-            }
-            std::optional<std::string_view> line = nextLine();
-            if (!line) return std::nullopt;
-            if (number_ == 1 && line->starts_with(byteOrderMark)) line->remove_prefix(byteOrderMark.size());
-            if (line->ends_with('\r')) line->remove_suffix(1);
-            const std::string_view content = trimmed(*line);
-            if (!content.empty() && content.front() != '#') return line;
-        }
-    }
-    std::uint64_t number() const { return number_; }
-
-private:
-    static constexpr std::size_t blockSize = std::size_t{1} << 20;
-    static constexpr std::size_t emptyLinesCompared = 64;
-
-    std::optional<std::string_view> nextLine() {
-        for (;;) {
-            const std::size_t available = end_ - begin_;
-            if (available > 0) {
-                const char* start = buffer_.data() + begin_;
-                if (const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available))) {
-                    const auto length = static_cast<std::size_t>(newline - start);
-                    begin_ += length + 1;
-                    ++number_;
-                    return std::string_view(start, length);
-                }
-                if (atEnd_) {
-                    begin_ = end_;
-                    ++number_;
-                    return std::string_view(start, available);
-                }
-            } else if (atEnd_) {
-                return std::nullopt;
-            }
-            readMore();
-        }
-    }
-
-    // Moves the unfinished line to the front, growing the buffer when the line fills it, and
-    // reads the next block behind it.
-    void readMore() {
-        if (begin_ > 0) {
-            std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
-            end_ -= begin_;
-            begin_ = 0;
-        }
-        if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-        const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
-        if (read == 0) {
-            if (std::ferror(stream_)) {
-                throw RunError(inputError, "cannot read the series from " + source_ + ": " + std::strerror(errno));
-            }
-            atEnd_ = true;
-        }
-        end_ += read;
-    }
-
-    std::FILE* stream_;
-    const std::string& source_;
-    std::vector<char> buffer_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
-    bool atEnd_ = false;
-    std::uint64_t number_ = 0;
-};
-
-std::vector<std::string_view> splitFields(std::string_view line) {
-    std::vector<std::string_view> result;
-    for (;;) {
-        const std::size_t comma = line.find(',');
-        result.push_back(trimmed(line.substr(0, comma)));
-        if (comma == std::string_view::npos) return result;
-        line.remove_prefix(comma + 1);
-    }
-}
 
 constexpr std::size_t notRequired = requiredColumnCount;
 
@@ -195,7 +79,7 @@ bool readPlainRow(std::string_view line, const std::vector<std::size_t>& roles,
 }  // namespace
 
 Series readSeries(std::FILE* stream, const std::string& source) {
-    BlockLines lines(stream, source);
+    CsvLines lines(stream, source, "the series");
     const auto where = [&] { return source + ", line " + std::to_string(lines.number()); };
     const auto fail = [&](const std::string& message) -> void { throw RunError(inputError, where() + ": " + message); };
 

@@ -1,0 +1,48 @@
+// The lines of a CSV file read in large blocks, and the fields of a line: what the series and
+// the cases of a study share. No quoting: a field is what lies between two commas.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace type274run {
+
+bool isBlank(char c);
+std::string_view trimmed(std::string_view text);
+bool sameIgnoringCase(std::string_view a, std::string_view b);
+// The fields of a line, each with its blanks around it removed.
+std::vector<std::string_view> splitFields(std::string_view line);
+
+// The lines of the stream, numbered from 1, with their line endings (LF or CRLF) and a UTF-8
+// byte order mark before the first removed.
+class CsvLines {
+public:
+    // `source` names the stream and `what` its content in the message of a failed read:
+    // "cannot read the series from FILE".
+    CsvLines(std::FILE* stream, std::string source, std::string what);
+
+    // The next line that is neither blank nor a comment; it stays valid until the next call.
+    // Throws RunError with inputError when the stream cannot be read.
+    std::optional<std::string_view> nextContent();
+    // The number of the line last returned.
+    std::uint64_t number() const { return number_; }
+
+private:
+    std::optional<std::string_view> nextLine();
+    void readMore();
+
+    std::FILE* stream_;
+    std::string source_;
+    std::string what_;
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool atEnd_ = false;
+    std::uint64_t number_ = 0;
+};
+
+}  // namespace type274run
