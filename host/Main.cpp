@@ -20,6 +20,7 @@
 #include "RunFiles.h"
 #include "Series.h"
 #include "Simulation.h"
+#include "Study.h"
 #include "Summary.h"
 #include "UnitSession.h"
 
@@ -133,6 +134,7 @@ int main(int argc, char** argv) {
     prepareForAbnormalEnd();
     try {
         const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments.front() == "study") return runStudy(std::span(arguments).subspan(1));
         const Options options = parseOptions(arguments);
         if (options.help) {
             const std::string help = helpText();
@@ -148,8 +150,7 @@ int main(int argc, char** argv) {
         return error.status();
     } catch (const zodira::SimulationAborted&) {
         // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fprintf(userErrors(), "%s: the library ended the simulation after a Stop message (see the listing and log)\n",
-                     toolName.data());
+        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), stoppedByLibrary);
         return simulationEnded;
     } catch (const std::exception& error) {
         std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());

@@ -15,7 +15,12 @@ enum ExitStatus : int {
     fileError = 5,         // a file of the run cannot be used or written, or another run holds the log
     simulationEnded = 6,   // the library ended the simulation before its last step
     internalError = 7,     // a fault of the tool itself
+    casesFailed = 8,       // a study ended, but some of its cases failed or have not run
 };
+
+// What the tool tells when the library ended the simulation with a "Stop" message.
+inline constexpr char stoppedByLibrary[] =
+    "the library ended the simulation after a Stop message (see the listing and log)";
 
 class RunError : public std::runtime_error {
 public:

@@ -1,4 +1,5 @@
-/* type274.h -- interface of the Type274 component library, version 16.0
+/* type274.h -- interface of the Type274 component library, written to version
+ * ZODIRA_PROTOCOL_VERSION of the host's component interface
  *
  * The library holds the ground-source heat pump component TYPE274 and its own copies of the
  * kernel routines a component relies on: the kernel data store with its 47 queries, the
@@ -192,7 +193,7 @@ ZODIRA_EXPORT void ZODIRA_CALL MESSAGES(const int32_t* errorCode, const char* me
  *             library raises the structured exception 0xC0000025 with no arguments; the
  *             native library throws zodira::SimulationAborted (see the C++ part below).
  *   unknown   counted as two errors: the block as a fatal one, followed by a fatal block of
- *             row 451 naming the severity as it was passed.
+ *             row 451 naming the severity as it was passed, without its trailing blanks.
  *
  * Special codes, which read no argument but errorCode (the others may be null):
  *   ZODIRA_MESSAGES_HEADERS            the ten-line header to the listing file and to the log,

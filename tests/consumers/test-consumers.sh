@@ -7,7 +7,7 @@
 # FetchContent. It also checks the library's versioned names and that every picture the
 # installed README shows is installed beside it. With a Windows build tree, the C program
 # (CMake package, import library), the C host example and the Fortran example are built with
-# mingw-w64 against the installed DLL and run under Wine.
+# mingw-w64 against the installed DLL and run under Wine, and the C++ program is compiled.
 # Usage: tests/consumers/test-consumers.sh NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -127,6 +127,29 @@ native_readme_pkg_config_line() {
 }
 check native_readme_pkg_config_line native_readme_pkg_config_line
 
+# The C example of the README's section on calling the component, as written, in a program
+# that prints the outputs of its one step: they are those of the first step of HostExample.c.
+native_readme_calling_example() {
+  local program="$work/readme-calling/calling.c"
+  mkdir -p "$work/readme-calling"
+  {
+    printf '#include <stdio.h>\n#include "type274.h"\nint main(void) {\n'
+    awk '/^## Calling the component from your own host/ { section = 1; next }
+         section && /^## / { exit }
+         section && /^```c$/ { code = 1; next }
+         code && /^```$/ { exit }
+         code { print }' "$native_prefix/$docdir/README.md"
+    printf 'printf("%%g,%%.10g,%%.10g,%%.10g,%%.10g\\n", time, outputs[0], outputs[1], outputs[2], outputs[3]);\n'
+    printf 'return 0;\n}\n'
+  } >"$program"
+  grep -q TYPE274 "$program" || { echo "no C example in the README's section on calling"; return 1; }
+  cc -std=c99 -Wall -Wextra -Werror -o "$work/readme-calling/calling" "$program" -I"$native_prefix/include" \
+    -L"$libdir" -lType274 -Wl,-rpath,"$libdir" &&
+    run_in_scratch "$work/readme-calling-run" "$work/readme-calling/calling" >"$work/readme-calling.out" &&
+    diff -u <(sed -n 2p "$host_example_output") "$work/readme-calling.out"
+}
+check native_readme_calling_example native_readme_calling_example
+
 # The header's C++ part, without warnings in every standard from C++11 on.
 native_cxx_standards() {
   local standard
@@ -189,6 +212,17 @@ if [ -n "$windows_build" ]; then
       run_host_example "$work/windows-host-example-run" wine "$work/host-example.exe"
   }
   check windows_host_example windows_host_example
+
+  # The header's C++ part for Windows, without warnings in every standard from C++11 on; only
+  # compiled, since a "Stop" message there raises a structured exception, not the C++ one.
+  windows_cxx_standards() {
+    local standard
+    for standard in "${cxx_standards[@]}"; do
+      i686-w64-mingw32-g++-win32 -std="$standard" -Wall -Wextra -Werror -pedantic -fsyntax-only \
+        -I"$windows_prefix/include" "$consumers/CxxConsumer.cpp" || return 1
+    done
+  }
+  check windows_cxx_standards windows_cxx_standards
 
   windows_fortran() {
     mkdir -p "$work/windows-modules"

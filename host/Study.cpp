@@ -1,0 +1,329 @@
+#include "Study.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "ComponentLibrary.h"
+#include "HostPlatform.h"
+#include "PendingOutputFile.h"
+#include "StudyCases.h"
+#include "StudyOptions.h"
+#include "StudyReport.h"
+#include "StudySummary.h"
+#include "StudyWorker.h"
+#include "StudyWorkers.h"
+#include "TextExcerpt.h"
+
+namespace type274run {
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace heatpump = zodira::heatpump;
+
+constexpr std::string_view casesFolderName = "cases";
+constexpr std::string_view partsFolderName = "parts";
+constexpr std::string_view studyCasesName = "cases.csv";
+constexpr std::string_view studyTableName = "study.csv";
+constexpr std::string_view studyReportName = "study.html";
+constexpr std::size_t failedCasesNamed = 10;
+
+fs::path nameAsPath(std::string_view name) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(name.data()), name.size()));
+}
+
+fs::path caseFolder(const fs::path& out, const StudyCase& studyCase) {
+    return out / casesFolderName / nameAsPath(studyCase.name);
+}
+
+void writeWhole(const fs::path& file, const std::string& text, const std::string& what) {
+    PendingOutputFile pending(file, what);
+    pending.write(text.data(), text.size());
+    pending.commit();
+}
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+fs::path resolved(const fs::path& path) {
+    std::error_code failed;
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(path), failed);
+    return failed ? fs::absolute(path).lexically_normal() : canonical;
+}
+
+// The same-file rule of a single run, for a study: neither the cases file nor a series may be
+// a file the study writes, nor lie in a case's folder, which a case's run empties.
+void refuseStudyFilesAsInputs(const std::optional<fs::path>& casesFile, std::span<const StudyCase> cases,
+                              const fs::path& out) {
+    const fs::path study = resolved(out);
+    std::set<std::string> folders;  // the case folders' names in lower case, as some systems compare them
+    const auto lower = [](std::string text) {
+        for (char& c : text) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return text;
+    };
+    for (const StudyCase& studyCase : cases) folders.insert(lower(studyCase.name));
+    const auto refuseIfWritten = [&](const fs::path& input, const std::string& role) {
+        const fs::path relative = resolved(input).lexically_relative(study);
+        if (relative.empty() || *relative.begin() == "..") return;
+        const std::string first = lower(relative.begin()->string());
+        const bool studyFile = first == lower(std::string(studyTableName)) || first == lower(std::string(studyReportName)) ||
+                               first == lower(std::string(partsFolderName)) ||
+                               (first == lower(std::string(studyCasesName)) && !(casesFile && input == *casesFile));
+        const bool inCaseFolder = first == lower(std::string(casesFolderName)) &&
+                                  std::distance(relative.begin(), relative.end()) > 1 &&
+                                  folders.contains(lower(std::next(relative.begin())->string()));
+        if (studyFile || inCaseFolder) {
+            throw RunError(usageError, role + " '" + input.string() + "' is a file that the study in '" + out.string() +
+                                           "' writes; each file of a run must be a file of its own");
+        }
+    };
+    if (casesFile) refuseIfWritten(*casesFile, "the cases file");
+    std::set<fs::path> series;
+    for (const StudyCase& studyCase : cases) {
+        if (!studyCase.inputFile.empty() && series.insert(studyCase.inputFile).second) {
+            refuseIfWritten(studyCase.inputFile, "the series file of case " + quotedExcerpt(studyCase.name));
+        }
+    }
+}
+
+// The parameters that take more than one value among the cases, the one that changes least
+// often from case to case first: a sweep's order.
+std::vector<std::string> sweptParameters(std::span<const StudyCase> cases) {
+    std::vector<std::pair<std::size_t, std::size_t>> changes;  // count, parameter
+    for (std::size_t parameter = 0; parameter < heatpump::parameters.size(); ++parameter) {
+        std::size_t count = 0;
+        for (std::size_t i = 1; i < cases.size(); ++i) {
+            if (cases[i].deck.parameterValues[parameter] != cases[i - 1].deck.parameterValues[parameter]) ++count;
+        }
+        if (count > 0) changes.emplace_back(count, parameter);
+    }
+    std::stable_sort(changes.begin(), changes.end());
+    std::vector<std::string> names;
+    for (const auto& [count, parameter] : changes) names.emplace_back(heatpump::parameters[parameter].name);
+    return names;
+}
+
+// A case is done when its folder holds a summary of the same definition that says ok, and the
+// products asked for.
+bool isDone(const fs::path& folder, const StudyCase& studyCase, const StudyOptions& options) {
+    const auto record = readCaseRecord(folder);
+    if (!record || !record->ok || !sameDefinition(record->definition, studyCase)) return false;
+    std::error_code ignored;
+    if (options.keepOutputs && !fs::exists(folder / caseOutputsName, ignored)) return false;
+    if (options.caseReports && !fs::exists(folder / caseReportName, ignored)) return false;
+    return true;
+}
+
+struct Interrupted {
+    int signal = 0;
+};
+
+// Runs the cases at the given positions on the worker processes; each case's folder is
+// complete when it returns, or the study was interrupted.
+void runCases(const StudyOptions& options, const fs::path& out, const fs::path& library,
+              std::span<const StudyCase> cases, const std::vector<std::size_t>& toRun) {
+    if (toRun.empty()) return;
+    const std::size_t workers = std::min({options.jobs.value_or(processorCount()), mostWorkers(), toRun.size()});
+    std::vector<std::string> arguments{"study", "--worker", "--library", library.string()};
+    if (options.keepOutputs) arguments.emplace_back("--keep-outputs");
+    if (options.caseReports) arguments.emplace_back("--case-reports");
+    WorkerPool pool(arguments, workers);
+    std::vector<std::optional<std::size_t>> running(workers);  // the case each worker runs
+    std::size_t next = 0;
+    std::size_t finished = 0;
+    const auto assign = [&](std::size_t worker) {
+        if (next == toRun.size()) return;
+        const StudyCase& studyCase = cases[toRun[next]];
+        running[worker] = toRun[next++];
+        // A worker that has gone is told by its end.
+        pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}));
+    };
+    const auto interrupt = [&](int signal) {
+        pool.stopAll();
+        for (const auto& unfinished : running) {
+            std::error_code ignored;
+            if (unfinished) fs::remove_all(caseFolder(out, cases[*unfinished]), ignored);
+        }
+        throw Interrupted{signal};
+    };
+    for (std::size_t worker = 0; worker < workers; ++worker) {
+        pool.start(worker);
+        assign(worker);
+    }
+    while (finished < toRun.size()) {
+        const WorkerEvent event = pool.next();
+        if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
+        if (event.kind == WorkerEvent::Kind::ended) {
+            if (const auto signal = event.end.interruption()) interrupt(*signal);
+            if (const auto crashed = running[event.worker]) {
+                const StudyCase& studyCase = cases[*crashed];
+                const fs::path folder = caseFolder(out, studyCase);
+                keepOnlyListingAndLog(folder);
+                writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
+                running[event.worker].reset();
+                ++finished;
+            }
+            if (next < toRun.size()) {
+                pool.start(event.worker);
+                assign(event.worker);
+            }
+            continue;
+        }
+        running[event.worker].reset();
+        ++finished;
+        assign(event.worker);
+    }
+}
+
+struct TableOutcome {
+    std::string table;
+    std::vector<std::string> failed;  // "name: reason"
+};
+
+// The table of the cases at the given positions, from their folders.
+TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, const std::vector<std::size_t>& positions) {
+    std::vector<std::optional<CaseRecord>> records;
+    records.reserve(positions.size());
+    std::vector<CaseRow> rows;
+    rows.reserve(positions.size());
+    TableOutcome outcome;
+    for (const std::size_t position : positions) {
+        const StudyCase& studyCase = cases[position];
+        auto record = readCaseRecord(caseFolder(out, studyCase));
+        if (record && !sameDefinition(record->definition, studyCase)) record.reset();
+        if (!record) {
+            outcome.failed.push_back(studyCase.name + ": has not run");
+        } else if (!record->ok) {
+            outcome.failed.push_back(studyCase.name + ": " + record->reason);
+        }
+        records.push_back(std::move(record));
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        rows.push_back({&cases[positions[i]], records[i] ? &*records[i] : nullptr});
+    }
+    outcome.table = studyCsv(rows);
+    return outcome;
+}
+
+int tellOutcome(const std::string& what, std::size_t caseCount, std::size_t ranNow, const TableOutcome& table,
+                const fs::path& written) {
+    std::printf("%s: %zu cases (%zu run now), %zu ok, %zu failed or not run\n", what.c_str(), caseCount, ranNow,
+                caseCount - table.failed.size(), table.failed.size());
+    for (std::size_t i = 0; i < table.failed.size() && i < failedCasesNamed; ++i) {
+        std::printf("  failed: %s\n", table.failed[i].c_str());
+    }
+    if (table.failed.size() > failedCasesNamed) {
+        std::printf("  and %zu more failed; the table names them all\n", table.failed.size() - failedCasesNamed);
+    }
+    std::printf("Table: %s\n", written.string().c_str());
+    if (std::fflush(stdout) != 0) throw RunError(fileError, "cannot write the study's summary");
+    return table.failed.empty() ? completed : casesFailed;
+}
+
+std::vector<std::size_t> allPositions(std::size_t count) {
+    std::vector<std::size_t> positions(count);
+    for (std::size_t i = 0; i < count; ++i) positions[i] = i;
+    return positions;
+}
+
+void makeFolder(const fs::path& folder) {
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) throw RunError(fileError, "cannot make the study's folder '" + folder.string() + "': " + failed.message());
+}
+
+void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::span<const StudyCase> cases) {
+    writeWhole(out / studyTableName, table.table, "study table");
+    writeStudyReport(out / studyReportName, table.table, sweptParameters(cases));
+}
+
+int mergeStudy(const fs::path& out) {
+    const fs::path casesFile = out / studyCasesName;
+    const std::vector<StudyCase> cases = readCases(casesFile);
+    const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
+    writeTableAndReport(out, table, cases);
+    return tellOutcome("Study", cases.size(), 0, table, out / studyTableName);
+}
+
+int runStudy(const StudyOptions& options) {
+    const fs::path out = fs::absolute(*options.out);
+    const std::optional<fs::path> casesFile =
+        options.casesFile ? std::optional<fs::path>(fs::absolute(*options.casesFile)) : std::nullopt;
+    const std::vector<StudyCase> cases =
+        casesFile ? readCases(*casesFile) : sweptCases(options.sweeps, options.input.value_or(""));
+    const fs::path library = options.library ? fs::absolute(*options.library) : defaultLibraryFile();
+    if (std::error_code ignored; !fs::is_regular_file(library, ignored)) {
+        throw RunError(libraryError, "the component library '" + library.string() + "' is not there");
+    }
+    refuseStudyFilesAsInputs(casesFile, cases, out);
+    makeFolder(out / casesFolderName);
+
+    // The cases as run, for --merge; written by one shard only, so that shards do not race.
+    const fs::path casesRecord = out / studyCasesName;
+    const bool recordsCases = !options.shard || options.shard->index == 1;
+    if (recordsCases && !(casesFile && resolved(*casesFile) == resolved(casesRecord))) {
+        const std::string text = casesCsv(cases);
+        if (fileText(casesRecord) != text) writeWhole(casesRecord, text, "study's cases file");
+    }
+
+    std::vector<std::size_t> positions;
+    std::vector<std::size_t> toRun;
+    for (std::size_t position = 0; position < cases.size(); ++position) {
+        if (options.shard && !options.shard->holds(position + 1)) continue;
+        positions.push_back(position);
+        if (options.force || !isDone(caseFolder(out, cases[position]), cases[position], options)) {
+            toRun.push_back(position);
+        }
+    }
+    try {
+        runCases(options, out, library, cases, toRun);
+    } catch (const Interrupted& interrupted) {
+        std::fprintf(userErrors(), "type274-run: interrupted; the unfinished cases' folders were removed\n");
+        constexpr int signalExitBase = 128;
+        return signalExitBase + interrupted.signal;
+    }
+
+    const TableOutcome table = caseTable(out, cases, positions);
+    if (options.shard) {
+        const fs::path parts = out / partsFolderName;
+        makeFolder(parts);
+        const fs::path part =
+            parts / (std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) + ".csv");
+        writeWhole(part, table.table, "study's part table");
+        return tellOutcome("Shard " + std::to_string(options.shard->index) + " of " +
+                               std::to_string(options.shard->count),
+                           positions.size(), toRun.size(), table, part);
+    }
+    writeTableAndReport(out, table, cases);
+    return tellOutcome("Study", cases.size(), toRun.size(), table, out / studyTableName);
+}
+
+}  // namespace
+
+int runStudy(std::span<const std::string_view> arguments) {
+    const StudyOptions options = parseStudyOptions(arguments);
+    if (options.help) {
+        const std::string help = studyHelpText();
+        if (std::fputs(help.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
+            throw RunError(fileError, "cannot write the help");
+        }
+        return completed;
+    }
+    if (options.worker) {
+        return runStudyWorker({options.library ? fs::path(*options.library) : defaultLibraryFile(),
+                               options.keepOutputs, options.caseReports});
+    }
+    if (options.merge) return mergeStudy(fs::absolute(*options.merge));
+    return runStudy(options);
+}
+
+}  // namespace type274run
