@@ -204,6 +204,20 @@ await withBrowser(async (browser) => {
                        ["Enter", " "]);
   }
 
+  // No swept parameter: the cases are compared in the table alone.
+  const unswept = [completedCase("site-a", 1000, 4.19, 1), completedCase("site-b", 1000, 4.19, 2)];
+  const unsweptPage = await openWrittenStudy(browser, path.resolve(pageWriter), "unswept", unswept, []);
+  if (unsweptPage) {
+    const shown = await unsweptPage.evaluate(() => ({
+      note: document.getElementById("figures-note").textContent,
+      charts: document.querySelectorAll(".chart").length,
+      cases: [...document.querySelectorAll("#cases-table tbody tr")].map((row) => row.dataset.case),
+    }));
+    check("unswept: no chart, a note, and the cases in the table",
+          shown.note.startsWith("No parameter was swept") && shown.charts === 0 &&
+          JSON.stringify(shown.cases) === JSON.stringify(["site-a", "site-b"]), JSON.stringify(shown));
+  }
+
   // More cases than a page of the table, one swept parameter, some of them failed.
   const largestCaseCount = 250;
   const failedEvery = 50;
