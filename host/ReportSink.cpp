@@ -201,6 +201,17 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
         lines += ']';
     }
     {
+        std::string& list = report.key("cautions");
+        list += '[';
+        bool first = true;
+        for (const std::string& caution : runCautions(record)) {
+            if (!first) list += ',';
+            first = false;
+            appendJsonString(list, caution);
+        }
+        list += ']';
+    }
+    {
         std::string& list = report.key("findings");
         list += '[';
         bool first = true;

@@ -106,8 +106,10 @@
       ["Warnings", String(run.warnings)],
       ["Errors", String(run.errors)],
     ]);
+    const cautions = document.getElementById("cautions");
+    for (const caution of report.cautions) cautions.appendChild(element("p", `Caution: ${caution}.`, "caution"));
     const figures = document.getElementById("summary-figures");
-    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors"]);
+    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors", "Caution"]);
     for (const [label, value] of report.summary) {
       if (!shownAbove.has(label)) tableRow(figures, [label, value.trim()]);
     }
