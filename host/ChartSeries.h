@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@
 
 namespace type274run {
 
-inline constexpr std::uint64_t largestChartSteps = 50000;
+// Above this many steps the charts take buckets: the steps before are held until then, and
+// that is most of what a long run's report needs of memory.
+inline constexpr std::uint64_t largestChartSteps = 20000;
 inline constexpr std::size_t bucketLimit = 4096;
 
 // The lines of the series charts: outputs only where the model was evaluated, power and
@@ -42,7 +45,8 @@ public:
     void add(const StepResult& step);
     // The page's series data: the steps' time, inputs and outputs as one flat array, or the
     // buckets as {"limit", "width", "time", "lines": {name: [lowest, highest]}}.
-    void appendJson(std::string& out) const;
+    // Handed to `write` in pieces.
+    void writeJson(const std::function<void(std::string_view)>& write) const;
 
 private:
     using Numbers = std::array<double, 1 + heatpump::input::count + heatpump::output::count>;

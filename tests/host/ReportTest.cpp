@@ -70,6 +70,22 @@ TEST_F(Report, OneRowSeriesGivesAWholeReport) {
     EXPECT_NE(run.out.find("Monthly table:"), std::string::npos) << run.out;
 }
 
+TEST_F(Report, ALongSeriesIsWrittenWholeUpToTheChartsStepLimit) {
+    // A megabyte of numbers, yet no more steps than the charts take one by one.
+    constexpr int rows = 20000;
+    std::string text = "time,load,entering_temperature\n";
+    for (int row = 1; row <= rows; ++row) text += std::to_string(row) + ",3000,10\n";
+    writeFile("long.csv", text);
+    const ToolResult run = runTool({"--input", "long.csv", "--report", "long.html"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string page = readText(work() / "long.html");
+    const std::vector<double> series = numbersAfter(page, "id=\"series-data\">");
+    constexpr std::size_t columns = 7;
+    ASSERT_EQ(series.size(), rows * columns);
+    for (int row = 0; row < rows; ++row) EXPECT_EQ(series[row * columns], row + 1.0) << row;
+    EXPECT_TRUE(page.ends_with("</html>\n")) << page.substr(page.size() - 40);
+}
+
 TEST_F(Report, MonthsFollowTheMiddleOfEachStep) {
     // Hour 744 ends January: the step from 743 to 744 is January's, the one to 745 February's.
     writeFile("turn.csv",
