@@ -1,7 +1,5 @@
 #include "HeaderNames.h"
 
-#include <cctype>
-
 #include "CsvLines.h"
 #include "TextExcerpt.h"
 
@@ -11,6 +9,8 @@ namespace {
 
 constexpr std::string_view brackets[][2] = {{"[", "]"}, {"(", ")"}};
 constexpr std::string_view separatorLead = "sep=";
+constexpr std::string_view unitJoiningMarks = " _-.";
+constexpr std::string_view unitJoiningWord = "in ";
 constexpr std::string_view utf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view utf16BigEndianMark = "\xFE\xFF";
 
@@ -37,11 +37,16 @@ std::string unitHint(const std::vector<std::string_view>& fields, std::string_vi
     for (const std::string_view field : fields) {
         const std::string_view name = splitUnit(field).name;
         if (name.size() <= lacking.size() || !startsIgnoringCase(name, lacking)) continue;
-        // "load_W" and "load in W" may name a unit; "loads" or "load2" do not look like one.
-        if (std::isalnum(static_cast<unsigned char>(name[lacking.size()]))) continue;
+        // "load_W" and "load in W" may name a unit; "loads", "load2" or "load;time" do not.
+        if (unitJoiningMarks.find(name[lacking.size()]) == std::string_view::npos) continue;
+        // The rest, past the marks and the word that join it to the name, is the unit meant.
+        std::string_view unit = name.substr(lacking.size());
+        while (!unit.empty() && unitJoiningMarks.find(unit.front()) != std::string_view::npos) unit.remove_prefix(1);
+        if (startsIgnoringCase(unit, unitJoiningWord)) unit.remove_prefix(unitJoiningWord.size());
+        const std::string shown = escapedExcerpt(unit.empty() ? std::string_view("unit") : trimmed(unit));
         return "; " + quotedExcerpt(field) + " is not '" + std::string(lacking) +
-               "': a unit goes after the name in brackets or parentheses, as '" + std::string(lacking) + " [W]' or '" +
-               std::string(lacking) + " (W)'";
+               "': a unit goes after the name in brackets or parentheses, as '" + std::string(lacking) + " [" + shown +
+               "]' or '" + std::string(lacking) + " (" + shown + ")'";
     }
     return {};
 }
