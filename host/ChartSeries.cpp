@@ -11,7 +11,7 @@ namespace {
 
 constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
-// The step's numbers in the page's order: time, inputs, outputs.
+// The step's numbers in the page's order, as stepColumnNames names them: time, inputs, outputs.
 constexpr std::size_t timeAt = 0;
 constexpr std::size_t firstInputAt = timeAt + 1;
 constexpr std::size_t firstOutputAt = firstInputAt + heatpump::input::count;

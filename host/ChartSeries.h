@@ -40,6 +40,18 @@ inline constexpr std::array<std::string_view, chartLine::count> chartLineNames{
     "load",         "entering_temperature", "leaving_temperature",       "part_load_ratio",
     "heating_power", "cooling_power",       "heating_capacity_to_power", "cooling_capacity_to_power"};
 
+// The columns of a step in the page's flat array, by name: the time, the inputs and the
+// outputs, each list in the descriptor's order.
+inline constexpr std::size_t stepColumnCount = 1 + heatpump::input::count + heatpump::output::count;
+constexpr std::array<std::string_view, stepColumnCount> stepColumnNames() {
+    std::array<std::string_view, stepColumnCount> names{heatpump::time.name};
+    for (std::size_t input = 0; input < heatpump::input::count; ++input) names[1 + input] = heatpump::inputs[input].name;
+    for (std::size_t output = 0; output < heatpump::output::count; ++output) {
+        names[1 + heatpump::input::count + output] = heatpump::outputs[output].name;
+    }
+    return names;
+}
+
 class ChartSeries {
 public:
     void add(const StepResult& step);
@@ -49,7 +61,7 @@ public:
     void writeJson(const std::function<void(std::string_view)>& write) const;
 
 private:
-    using Numbers = std::array<double, 1 + heatpump::input::count + heatpump::output::count>;
+    using Numbers = std::array<double, stepColumnCount>;
     struct Bucket {
         double firstTime;  // NaN while the bucket holds no step
         std::array<double, chartLine::count> lowest;

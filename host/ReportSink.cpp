@@ -80,6 +80,7 @@ void appendVariables(std::string& out, const std::array<heatpump::Variable, coun
         if (i > 0) out += ',';
         JsonObject variable(out);
         variable.text("name", variables[i].name);
+        variable.integer("position", static_cast<long long>(i));
         variable.text("meaning", variables[i].meaning);
     }
     out += ']';
@@ -188,6 +189,13 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
         appendVariables(variables.key("inputs"), heatpump::inputs);
         appendVariables(variables.key("parameters"), heatpump::parameters);
         appendVariables(variables.key("outputs"), heatpump::outputs);
+        std::string& columns = variables.key("seriesColumns");
+        columns += '[';
+        for (const std::string_view name : stepColumnNames()) {
+            if (columns.back() != '[') columns += ',';
+            appendJsonString(columns, name);
+        }
+        columns += ']';
         variables.text("unitsNote", heatpump::unitsNote);
         JsonObject units(variables.key("builtInYearUnits"));
         for (const auto& [name, unit] : builtInYearUnits) units.text(name, unit);

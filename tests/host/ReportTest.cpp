@@ -57,6 +57,12 @@ TEST_F(Report, OneRowSeriesGivesAWholeReport) {
                                        model.capacityToPower, model.power};
     EXPECT_EQ(series, expected);
     EXPECT_NE(page.find("\"series\":\"one.csv\""), std::string::npos);
+    // The page's script finds the series' columns and the variables by name.
+    EXPECT_NE(page.find("\"seriesColumns\":[\"time\",\"load\",\"entering_temperature\",\"part_load_ratio\","
+                        "\"leaving_temperature\",\"capacity_to_power\",\"power\"]"),
+              std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"entering_temperature\",\"position\":1,"), std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"power\",\"position\":3,"), std::string::npos);
 
     const std::vector<std::string> months = fileLines("one-months.csv");
     ASSERT_EQ(months.size(), 2u);

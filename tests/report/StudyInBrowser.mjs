@@ -32,6 +32,8 @@ const figureCharts = [
 const casesPerPage = 100;
 // The study's exit status when some of its cases failed.
 const casesFailedStatus = 8;
+// The tool's studies here run on a few workers, leaving the processors to the tests beside.
+const studyWorkers = ["--jobs", "2"];
 
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
@@ -242,7 +244,7 @@ await withBrowser(async (browser) => {
   // ground loop above 0 over the built-in year.
   const sweepDirectory = scratchDirectory("flow-rate-sweep");
   try {
-    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study"], sweepDirectory);
+    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study", ...studyWorkers], sweepDirectory);
     const studyFolder = path.join(sweepDirectory, "flow-study");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const sweepPage = await openStudy(browser, path.join(studyFolder, "study.html"), "flow-rate-sweep");
@@ -279,7 +281,7 @@ await withBrowser(async (browser) => {
     fs.writeFileSync(path.join(casesDirectory, "bad.csv"), "time,load,temperature\n1,3000,8\n");
     fs.writeFileSync(path.join(casesDirectory, "cases.csv"), ["name,input,flow_rate", "built-in-year,,500",
       "missing-series,missing.csv,800", "bad-header,bad.csv,900", "short-series,short.csv,1000"].join("\n") + "\n");
-    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed"], casesDirectory, [], casesFailedStatus);
+    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed", ...studyWorkers], casesDirectory, [], casesFailedStatus);
     const studyFolder = path.join(casesDirectory, "mixed");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const statuses = rows.map((row) => [row.name, row.status]);
