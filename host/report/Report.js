@@ -265,8 +265,8 @@
     }, values);
     if (buckets) {
       addNote(chart, `The series has ${counted(report.run.steps, "step")}, more than the ${buckets.limit} that a ` +
-                     `chart draws one by one: each point stands for ${buckets.width} of time, and shows the ` +
-                     `lowest and the highest value of its steps.`);
+                     `chart draws one by one: each point stands for a bucket of ${readable(buckets.width)} hours ` +
+                     `and shows the lowest and the highest value of its steps.`);
     }
     linkedCharts.push(chart);
     return chart;
