@@ -68,8 +68,7 @@ Series readCaseSeries(const StudyCase& definition) {
     }
     std::FILE* file = openForReading(definition.inputFile);
     if (file == nullptr) throw RunError(inputError, "cannot read the series file '" + name + "': " + std::strerror(errno));
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closed(file, std::fclose);
-    return readSeries(file, name);
+    return readSeries(OwnedFile(file, std::fclose), name);
 }
 
 CaseFigure countFigure(std::string_view name, std::uint64_t value) { return {std::string(name), std::to_string(value)}; }
@@ -132,7 +131,7 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
         const fs::path listing = request.folder / caseListingName;
         connectStandardErrorTo(listing);
         const LogLock lock;
-        const Series series = readCaseSeries(request.definition);
+        Series series = readCaseSeries(request.definition);
         library.emplace(settings.library);
         PendingOutputs products;
         std::vector<std::unique_ptr<ResultSink>> sinks;

@@ -8,8 +8,7 @@
   // one as buckets of time, each with the lowest and highest value of every line of the charts.
   const buckets = Array.isArray(seriesData) ? null : seriesData;
 
-  const columnNames = ["time", "load", "entering_temperature", "part_load_ratio", "leaving_temperature",
-                       "capacity_to_power", "power"];
+  const columnNames = report.variables.seriesColumns;
   const stepCount = buckets ? 0 : seriesData.length / columnNames.length;
   const column = {};
   columnNames.forEach((name, offset) => {
@@ -106,8 +105,10 @@
       ["Warnings", String(run.warnings)],
       ["Errors", String(run.errors)],
     ]);
+    const cautions = document.getElementById("cautions");
+    for (const caution of report.cautions) cautions.appendChild(element("p", `Caution: ${caution}.`, "caution"));
     const figures = document.getElementById("summary-figures");
-    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors"]);
+    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors", "Caution"]);
     for (const [label, value] of report.summary) {
       if (!shownAbove.has(label)) tableRow(figures, [label, value.trim()]);
     }

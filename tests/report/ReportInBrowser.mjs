@@ -314,11 +314,15 @@ await withBrowser(async (browser) => {
       const shown = await page.evaluate(() => ({
         steps: window.type274Report.report.run.steps,
         months: document.querySelectorAll("#monthly-table tr.month").length,
+        cautions: [...document.querySelectorAll("#cautions .caution")].map((caution) => caution.textContent),
         notes: ["load", "temperatures", "part_load_ratio", "power", "capacity_to_power"].map((name) =>
           document.querySelector(`.chart[data-chart=${name}] .chart-note`)?.textContent || ""),
       }));
       check("long-series: the run counts every step", shown.steps === stepCount, String(shown.steps));
       check("long-series: the monthly table holds the ten years' months", shown.months === 120, String(shown.months));
+      check("long-series: the page cautions that the first minutes give zeros",
+            shown.cautions.length === 1 && shown.cautions[0].startsWith("Caution: 29 steps fall before time 0.5"),
+            JSON.stringify(shown.cautions));
       check("long-series: each series chart says it draws buckets",
             shown.notes.every((note) => note.includes("lowest and the highest value")), JSON.stringify(shown.notes));
       const charts = await drawnCharts(page, "type274Report");

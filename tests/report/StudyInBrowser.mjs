@@ -32,6 +32,8 @@ const figureCharts = [
 const casesPerPage = 100;
 // The study's exit status when some of its cases failed.
 const casesFailedStatus = 8;
+// The tool's studies here run on a few workers, leaving the processors to the tests beside.
+const studyWorkers = ["--jobs", "2"];
 
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
@@ -139,12 +141,21 @@ const shownCases = (page) => page.evaluate(() => [...document.querySelectorAll("
 
 // Sorting by each column, ascending and then descending, shows the cases in the order
 // computed here: numbers by value with empty values last, texts in numeric collation, ties in
-// the cases' order. Large studies are checked a page at a time.
-async function checkSorting(page, name, rows, sortColumns) {
+// the cases' order. Large studies are checked a page at a time. With `keys`, the heading is
+// chosen with the keyboard (Enter, then Space), and keeps the focus.
+async function checkSorting(page, name, rows, sortColumns, keys = undefined) {
   const collator = new Intl.Collator(undefined, { numeric: true });
   for (const [column, numeric] of sortColumns) {
     for (const descending of [false, true]) {
-      await page.click(`#cases-table th[data-column="${column}"]`);
+      const heading = `#cases-table th[data-column="${column}"]`;
+      if (keys) {
+        await page.focus(heading);
+        await page.keyboard.press(keys[Number(descending)]);
+        const focused = await page.evaluate(() => document.activeElement?.dataset.column);
+        check(`${name}: the heading of ${column} keeps the focus`, focused === column, String(focused));
+      } else {
+        await page.click(heading);
+      }
       const direction = descending ? -1 : 1;
       const order = rows.map((row, position) => ({ row, position })).sort((a, b) => {
         const [x, y] = [a.row[column] ?? "", b.row[column] ?? ""];
@@ -191,6 +202,22 @@ await withBrowser(async (browser) => {
     await checkFailedCases(page, "two-parameters", twoParameters);
     await checkSorting(page, "two-parameters", twoParameters,
                        [["max_part_load_ratio", true], ["status", false], ["reason", false]]);
+    await checkSorting(page, "two-parameters by keyboard", twoParameters, [["min_leaving_temperature", true]],
+                       ["Enter", " "]);
+  }
+
+  // No swept parameter: the cases are compared in the table alone.
+  const unswept = [completedCase("site-a", 1000, 4.19, 1), completedCase("site-b", 1000, 4.19, 2)];
+  const unsweptPage = await openWrittenStudy(browser, path.resolve(pageWriter), "unswept", unswept, []);
+  if (unsweptPage) {
+    const shown = await unsweptPage.evaluate(() => ({
+      note: document.getElementById("figures-note").textContent,
+      charts: document.querySelectorAll(".chart").length,
+      cases: [...document.querySelectorAll("#cases-table tbody tr")].map((row) => row.dataset.case),
+    }));
+    check("unswept: no chart, a note, and the cases in the table",
+          shown.note.startsWith("No parameter was swept") && shown.charts === 0 &&
+          JSON.stringify(shown.cases) === JSON.stringify(["site-a", "site-b"]), JSON.stringify(shown));
   }
 
   // More cases than a page of the table, one swept parameter, some of them failed.
@@ -217,7 +244,7 @@ await withBrowser(async (browser) => {
   // ground loop above 0 over the built-in year.
   const sweepDirectory = scratchDirectory("flow-rate-sweep");
   try {
-    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study"], sweepDirectory);
+    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study", ...studyWorkers], sweepDirectory);
     const studyFolder = path.join(sweepDirectory, "flow-study");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const sweepPage = await openStudy(browser, path.join(studyFolder, "study.html"), "flow-rate-sweep");
@@ -254,7 +281,7 @@ await withBrowser(async (browser) => {
     fs.writeFileSync(path.join(casesDirectory, "bad.csv"), "time,load,temperature\n1,3000,8\n");
     fs.writeFileSync(path.join(casesDirectory, "cases.csv"), ["name,input,flow_rate", "built-in-year,,500",
       "missing-series,missing.csv,800", "bad-header,bad.csv,900", "short-series,short.csv,1000"].join("\n") + "\n");
-    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed"], casesDirectory, [], casesFailedStatus);
+    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed", ...studyWorkers], casesDirectory, [], casesFailedStatus);
     const studyFolder = path.join(casesDirectory, "mixed");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const statuses = rows.map((row) => [row.name, row.status]);
