@@ -46,6 +46,7 @@ flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
 for process in $(seq "$processes"); do
   for program in "$native"/bin/*_bench; do
     name=$(basename "$program")
+    [[ "$name" == study_bench ]] && continue  # whole studies of seconds each, measured once below
     "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" >/dev/null || true
   done
   for program in "$windows"/bin/*_bench.exe; do
@@ -59,6 +60,12 @@ if [[ -x "$native/bin/main_job_bench" ]]; then
   "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
     --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
     >/dev/null || true
+fi
+
+# Whole studies on every processor, once: each repetition takes about a minute.
+if [[ -x "$native/bin/study_bench" ]]; then
+  "$native/bin/study_bench" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$PWD/$results/native/study_bench.json" >/dev/null || true
 fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)

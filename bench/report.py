@@ -37,7 +37,16 @@ FIGURES = [
     ("MESSAGES first call", "MESSAGES first call/library", "MESSAGES first call/floor", None, BOTH),
     ("one-minute year", "one-minute year/library", "one-minute year/floor", 1.15, NATIVE),
     ("ten minute years", "ten minute years/library", "ten minute years/floor", None, ()),
+    # A study's 2000 cases on every processor against separate runs (at least 10 times the
+    # cases per second) and against its floor; the same work with all workers and with one
+    # (a speed-up of at least 0.75 x the processors).
+    ("study against separate runs", "study, 2000 cases/library", "study, 2000 cases/xargs", 0.1, NATIVE),
+    ("study against its floor", "study, 2000 cases/library", "study, 2000 cases/floor", 1.5, NATIVE),
+    ("study, all processors against one", "study scaling/library", "study scaling/floor", round(1 / 0.75, 3), NATIVE),
 ]
+
+# A study worker's peak memory after 10,000 cases may exceed that after 1,000 by this much.
+STUDY_WORKER_GROWTH_MB = 1.0
 
 # Whole runs whose time per step and peak memory are shown beside their time.
 WHOLE_RUNS = ["one-minute year", "ten minute years"]
@@ -56,13 +65,16 @@ FLOORS = """\
 | FMI 2.0 co-simulation step | one co-simulation step of the FMU's binary as a master makes it: `fmi2SetReal` of the two inputs, `fmi2DoStep`, `fmi2GetReal` of the four outputs, each through its function pointer; heating step (load 3000, entering temperature 10, parameters 1000 and 4.19) | one ordinary `TYPE274` call through the host protocol on the loaded library, the host writing the two inputs before the call and reading the four outputs after it (`bench/FmuBench.cpp`) |
 | MESSAGES first call | a fresh load for every iteration (not timed), then the timed first call: catalogue filled, log file opened, the code-103 block written | `memset` of 800,000 bytes of fresh pages (`mmap`, `VirtualAlloc`; as the catalogue of a fresh load is), opening a file and writing the same bytes with the same two system writes |
 | one-minute year, ten minute years | `type274-run` as a process from start to exit over a series of minute steps read from CSV (525,600 steps; 5,256,000) | what any host must do for the same outputs, as `bench/MainJobBench.cpp` and `bench/MainJobFloor.cpp` describe |
+| study against separate runs, against its floor | `type274-run study --sweep flow_rate=1:2000:1 --jobs P --force`, P the processors: 2000 cases of the built-in year, each in a freshly loaded library in its own folder with its listing, log and summary.json, no outputs kept, and the study's table and report | separate runs: the same cases as 2000 `type274-run` processes, each in its own working directory with its listing, by `xargs -P P`; floor: `bench/StudyFloor.cpp`, P processes sharing the cases, each case loading and unloading the library, making the 8760 calls and writing the same listing and log, and nothing else |
+| study, all processors against one | the study above run P times | the same study once with one worker: the ratio is P x time(all) / time(one) |
 """
 
 NATIVE_ONLY = """\
-The FMI 2.0 step and the whole runs are measured natively only: the FMU's step benchmark loads
-the FMU binary by its path in the native build, and the main-job benchmark starts the stand-in
-host and its floor as processes with the POSIX process calls and reads their peak memory from
-the system's accounting of finished children. The other programs build and run in both builds.
+The FMI 2.0 step, the whole runs and the studies are measured natively only: the FMU's step
+benchmark loads the FMU binary by its path in the native build, and the main-job and study
+benchmarks start the stand-in host and their floors as processes with the POSIX process calls
+and read their peak memory from the system's accounting of finished children. The other
+programs build and run in both builds.
 """
 
 # What the FMU's step costs and why, from the measurements of its changes.
@@ -251,6 +263,20 @@ def whole_runs(counters, out):
         out += rows
 
 
+def study_worker_memory(counters, out):
+    """One study worker's peak memory over 1,000 and over 10,000 cases; the problem when it grows."""
+    many, few = counters.get("study worker/library", {}), counters.get("study worker/floor", {})
+    if not many.get("peak_MB") or not few.get("peak_MB"):
+        return []
+    grown = max(many["peak_MB"]) - max(few["peak_MB"])
+    within = grown <= STUDY_WORKER_GROWTH_MB
+    out.append(f"\nA study worker's peak memory: {max(few['peak_MB']):.1f} MB after 1,000 cases, "
+               f"{max(many['peak_MB']):.1f} MB after 10,000 (target: at most {STUDY_WORKER_GROWTH_MB:g} MB more; "
+               f"{'within' if within else '**not within**'}); {median(many['ns_per_step']) / 1e6:.2f} ms per case "
+               "with one worker.")
+    return [] if within else [f"study worker memory: {grown:.1f} MB more after 10,000 cases"]
+
+
 def tool(*command):
     try:
         return subprocess.run(command, check=True, capture_output=True, text=True).stdout
@@ -318,6 +344,7 @@ def main(results, native, windows):
         out.append(f"### {title}\n")
         problems += table(build, samples, failed, out)
         whole_runs(counters, out)
+        problems += study_worker_memory(counters, out)
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")
