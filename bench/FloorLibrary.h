@@ -15,6 +15,9 @@ extern "C" {
 FLOOR_EXPORT std::int32_t ZODIRA_CALL FLOOR_TYPE274(const double* time, const double* inputs, double* outputs,
                                                     const void* states, const void* derivatives,
                                                     const double* parameters, std::int32_t* info);
+FLOOR_EXPORT std::int32_t ZODIRA_CALL FLOOR_TYPE274_STRICT(const double* time, const double* inputs, double* outputs,
+                                                           const void* states, const void* derivatives,
+                                                           const double* parameters, std::int32_t* info);
 FLOOR_EXPORT double ZODIRA_CALL FLOOR_GETSIMULATIONTIMESTEP();
 }
 

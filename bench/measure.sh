@@ -68,6 +68,11 @@ if [[ -x "$native/bin/study_bench" ]]; then
     --benchmark_out="$PWD/$results/native/study_bench.json" >/dev/null || true
 fi
 
+# The component's instructions per call against its floors', under callgrind (unaffected by load).
+if [[ -x "$native/bin/component_instructions" ]]; then
+  bench/count_instructions.py "$native/bin/component_instructions" "$results/instructions.json" || true
+fi
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat > "$results/context.json" <<JSON
 {"started": "$started", "processors": $(nproc), "processor": "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)",

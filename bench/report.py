@@ -5,7 +5,8 @@ run, their ratio and its target, what each floor is, and the footprint of the li
 Exits 1 when a figure is outside its target or a required figure was not measured.
 
 Usage: report.py RESULTS_DIR NATIVE_BUILD WINDOWS_BUILD
-RESULTS_DIR holds context.json and a native/ and a windows/ folder of the programs' JSON."""
+RESULTS_DIR holds context.json, the instruction counts instructions.json and a native/ and a windows/
+folder of the programs' JSON."""
 import json
 import os
 import re
@@ -18,9 +19,13 @@ NATIVE = ("native",)
 # Figure, library case, floor case, largest ratio allowed (None: shown, no target), and the
 # builds in which the figure must be measured.
 FIGURES = [
-    ("TYPE274 heating", "TYPE274 heating/library", "TYPE274 heating/floor", 1.05, BOTH),
-    ("TYPE274 cooling", "TYPE274 cooling/library", "TYPE274 cooling/floor", 1.05, BOTH),
-    ("TYPE274 first step", "TYPE274 first step/library", "TYPE274 first step/floor", 1.05, BOTH),
+    ("TYPE274 heating", "TYPE274 heating/library", "TYPE274 heating/strict floor", 1.02, BOTH),
+    ("TYPE274 cooling", "TYPE274 cooling/library", "TYPE274 cooling/strict floor", 1.02, BOTH),
+    ("TYPE274 first step", "TYPE274 first step/library", "TYPE274 first step/strict floor", 1.02, BOTH),
+    ("TYPE274 heating, floor with a check call", "TYPE274 heating/library", "TYPE274 heating/floor", 1.05, BOTH),
+    ("TYPE274 cooling, floor with a check call", "TYPE274 cooling/library", "TYPE274 cooling/floor", 1.05, BOTH),
+    ("TYPE274 first step, floor with a check call", "TYPE274 first step/library", "TYPE274 first step/floor", 1.05,
+     BOTH),
     ("TYPE274 heating, inline model", "TYPE274 heating/library", "TYPE274 heating/inline", None, BOTH),
     ("TYPE274 cooling, inline model", "TYPE274 cooling/library", "TYPE274 cooling/inline", None, BOTH),
     ("TYPE274 first step, inline model", "TYPE274 first step/library", "TYPE274 first step/inline", None, BOTH),
@@ -48,13 +53,20 @@ FIGURES = [
 # A study worker's peak memory after 10,000 cases may exceed that after 1,000 by this much.
 STUDY_WORKER_GROWTH_MB = 1.0
 
+# Instructions of one ordinary call (bench/count_instructions.py, native): the library's side,
+# the floor's side and the largest ratio allowed (None: shown, no target), for every step.
+INSTRUCTION_FIGURES = [("strict floor", "strict floor", 1.02), ("floor with a check call", "floor", None)]
+INSTRUCTION_STEPS = ["TYPE274 heating", "TYPE274 cooling", "TYPE274 first step"]
+
 # Whole runs whose time per step and peak memory are shown beside their time.
 WHOLE_RUNS = ["one-minute year", "ten minute years"]
 
 FLOORS = """\
 | Figure | The library's side | The floor |
 |---|---|---|
-| TYPE274 heating, cooling, first step | `TYPE274` resolved from the loaded library and called through the pointer, every argument by address, after the version query and the initialisation call; load 3000 and entering temperature 10 (heating), −3000 and 25 (cooling), time 0.25 (first step), parameters 1000 and 4.19 | `FLOOR_TYPE274` of the floor library (`bench/FloorComponent.cpp`), resolved and called the same way: the same tests of the call kind, the skip mark and the skip-when-positive mark, the same time test against a start time and time step stored in that library, and the same model (`component/HeatPumpModel.h`); built with the product's flags (hidden symbols, calls bound inside, the run time linked in on Windows) |
+| TYPE274 heating, cooling, first step | `TYPE274` resolved from the loaded library and called through the pointer, every argument by address, after the version query and the initialisation call; load 3000 and entering temperature 10 (heating), −3000 and 25 (cooling), time 0.25 (first step), parameters 1000 and 4.19 | `FLOOR_TYPE274_STRICT` of the floor library (`bench/FloorComponent.cpp`), resolved and called the same way: the same tests of the call kind, the skip mark and the skip-when-positive mark, the same time test against a start time and time step stored in that library, and the same model (`component/HeatPumpModel.h`); its initialisation only writes the record and calls nothing, so no call site asks the routine for a stack frame; built with the product's flags (hidden symbols, calls bound inside, the run time linked in on Windows) |
+| … floor with a check call | the same | `FLOOR_TYPE274`, the same as the strict floor but for a call of a unit check (in an object of its own) on the initialisation path, as the product calls its type checker |
+| … instructions | one ordinary call of `TYPE274` under callgrind, collection switched on inside the export only, counted at two call counts and differenced (`bench/count_instructions.py`, `bench/ComponentInstructions.cpp`); native | the same count for the floor's export |
 | … inline model | the same | the model written out inline in the benchmark (`bench/InlineHeatPump.h`), its arguments, start time and time step read from memory on every step: no call and no dispatch, shown for comparison only |
 | scalar query | `ZODIRAFUNCTIONS_mp_GETSIMULATIONTIMESTEP` through its pointer | `FLOOR_GETSIMULATIONTIMESTEP` of the floor library through its pointer: a function of another shared library that returns a stored double |
 | GETLABEL, 100 entries | a full table of 100 labels owned in turn by units 1 to 10; unit 10's 10th label (the last entry) through a function pointer. The store cannot be filled through the exports, so this program links the library's objects and writes the table directly | the same scan over a copy of the table: fallback text, count of the unit's entries, copy of the 300 characters |
@@ -248,6 +260,36 @@ def table(build, samples, failed, out):
     return problems
 
 
+def instruction_table(results, out):
+    """The instructions of one ordinary call against each floor's; the list of figures outside
+    their target or not measured."""
+    path = os.path.join(results, "instructions.json")
+    try:
+        with open(path) as handle:
+            counts = json.load(handle)
+    except (OSError, ValueError):
+        out.append("\nInstructions per call: not measured.")
+        return ["TYPE274 instructions (native): not measured"]
+    problems = []
+    out.append("\n| Instructions per call (callgrind) | Library | Floor | Ratio | Target | Within |")
+    out.append("|---|---|---|---|---|---|")
+    for step in INSTRUCTION_STEPS:
+        for name, side, target in INSTRUCTION_FIGURES:
+            figure = f"{step}, {name}"
+            library, floor = counts.get(step, {}).get("library"), counts.get(step, {}).get(side)
+            if not library or not floor:
+                problems.append(f"{figure}, instructions (native): not measured")
+                continue
+            ratio = library / floor
+            within = target is None or ratio <= target
+            if not within:
+                problems.append(f"{figure}, instructions (native): {ratio:.3f}, target {target}")
+            mark = "—" if target is None else ("yes" if within else "**no**")
+            limit = "—" if target is None else f"≤ {target}"
+            out.append(f"| {figure} | {library:g} | {floor:g} | {ratio:.3f} | {limit} | {mark} |")
+    return problems
+
+
 def whole_runs(counters, out):
     """Time per step and peak memory of the whole runs measured in this build."""
     rows = []
@@ -322,11 +364,14 @@ def footprint(native, windows, out):
 
 def component_calls(native, out):
     code = tool("objdump", "-d", "--no-show-raw-insn", os.path.join(native, "bin", "libType274.so"))
-    body = re.search(r"<TYPE274>:\n(.*?)\n\n", code, re.S)
-    calls = [re.sub(r"^\s*[0-9a-f]+:\s*", "", line) for line in (body.group(1).splitlines() if body else [])
-             if re.search(r"\scall", line)]
+    # The routine's body and its cold part, and what they call or jump to outside themselves.
+    bodies = re.findall(r"<(TYPE274(?:\.cold)?)>:\n(.*?)\n\n", code, re.S)
+    calls = [f"{name}: " + re.sub(r"^\s*[0-9a-f]+:\s*", "", line) for name, body in bodies
+             for line in body.splitlines()
+             if re.search(r"\scall", line) or re.search(r"\sjmp\s+[0-9a-f]+ <(?!TYPE274[+>.])", line)]
     out.append("No call inside the library goes through the dynamic linker (the test `library_calls_bind_inside`). "
-               "`TYPE274`'s calls in `libType274.so`, all on the initialisation call:\n")
+               "`TYPE274`'s calls and jumps out of its body in `libType274.so`, all on the initialisation call, "
+               "which its cold part hands to the out-of-line initialisation by a tail call:\n")
     out.append("```\n" + ("\n".join(calls) or "(none)") + "\n```")
 
 
@@ -343,6 +388,8 @@ def main(results, native, windows):
         samples, counters, failed = load(results, build)
         out.append(f"### {title}\n")
         problems += table(build, samples, failed, out)
+        if build == "native":
+            problems += instruction_table(results, out)
         whole_runs(counters, out)
         problems += study_worker_memory(counters, out)
         out.append("")

@@ -24,6 +24,30 @@ constexpr std::int32_t requiredInputs = static_cast<std::int32_t>(heatpump::inpu
 constexpr std::int32_t requiredParameters = static_cast<std::int32_t>(heatpump::parameters.size());
 constexpr std::int32_t requiredDerivatives = heatpump::derivativeCount;
 
+// The initialisation call's work, cold and out of line, so that the ordinary path is laid out
+// without it. It returns what the routine returns.
+[[gnu::cold, gnu::noinline]] std::int32_t initialise(zodira::InfoRecord info) {
+    info[ZODIRA_INFO_OUTPUTS] = numberOfOutputs;
+    info[ZODIRA_INFO_SET_ON_INITIALISATION] = initialisedMark;
+    info[ZODIRA_INFO_STORAGE_SPOTS] = noStorageSpots;
+    zodira::typeCheck(checkCounts, info, &requiredInputs, &requiredParameters, &requiredDerivatives);
+    return 1;
+}
+
+// Hands the initialisation call on. On x86-64 by a tail call, so that the ordinary path, which
+// then makes no call, needs no stack frame. On 32-bit x86 the ordinary path has a realigned
+// frame anyway (the cooling branch's absolute value passes through the x87 stack), and a tail
+// call would make it save three registers more, so there the call returns here.
+[[gnu::always_inline]] inline std::int32_t initialisationCall(zodira::InfoRecord info) {
+#if defined(__i386__)
+    const std::int32_t result = initialise(info);
+    asm("" ::: "memory");  // keeps the call out of tail position
+    return result;
+#else
+    return initialise(info);
+#endif
+}
+
 }  // namespace
 
 extern "C" int32_t TYPE274(const double* time, const double* inputs, double* outputs, const void*, const void*,
@@ -35,13 +59,7 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
         return 1;
     }
     if (info[ZODIRA_INFO_ITERATION] == ZODIRA_SKIP_CALL || info[ZODIRA_INFO_SKIP_WHEN_POSITIVE] > 0) return 1;
-    if (info[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_INITIALISATION) {
-        info[ZODIRA_INFO_OUTPUTS] = numberOfOutputs;
-        info[ZODIRA_INFO_SET_ON_INITIALISATION] = initialisedMark;
-        info[ZODIRA_INFO_STORAGE_SPOTS] = noStorageSpots;
-        zodira::typeCheck(checkCounts, info, &requiredInputs, &requiredParameters, &requiredDerivatives);
-        return 1;
-    }
+    if (info[ZODIRA_INFO_CALL_KIND] == ZODIRA_CALL_INITIALISATION) return initialisationCall(info);
 
     // The start time and time step of the library's own store, as its two scalar queries
     // answer them, read inline so that the ordinary call makes no calls.

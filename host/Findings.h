@@ -11,7 +11,7 @@
 namespace type274run {
 
 namespace finding {
-enum : std::size_t { aboveFullLoad, notFinite, outsideSoundRange, monthUnknown, count };
+enum : std::size_t { aboveFullLoad, unlikeRealHeatPumps, notFinite, outsideSoundRange, monthUnknown, count };
 }
 
 struct Finding {
@@ -26,6 +26,9 @@ using Findings = std::array<Finding, finding::count>;
 // Every finding with no step counted, in the order of the enumeration.
 inline constexpr Findings noFindings{{
     {"Part-load ratio above 1", "steps whose load is larger than the capacity (part-load ratio above 1)"},
+    {"Implausible capacity/power",
+     "steps whose capacity/power lies outside the range of real heat pumps (the model's section says which and "
+     "why): the fits' capacity and power are not in one unit, or the fits are used where they do not hold"},
     {"Values not finite",
      "steps with an output, a length or a loop energy that is infinite or not a number; the figures leave such "
      "values out"},

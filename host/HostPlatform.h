@@ -65,6 +65,10 @@ std::FILE* openForReading(const std::filesystem::path& file);
 // it is, never replaced: a device (the null device, NUL on Windows), a FIFO, a terminal.
 enum class FileKind { absent, regularFile, directory, stream };
 FileKind fileKind(const std::filesystem::path& file);
+// Whether the file is the regular file that the tool's standard output is, where the outputs
+// or the summary go: what is written there and what is written to the file would spoil each
+// other.
+bool isStandardOutput(const std::filesystem::path& file);
 // Creates a new file for writing text in the platform's line endings; fails, with errno
 // EEXIST, when the name is already taken by anything, a symbolic link included.
 std::FILE* createForWriting(const std::filesystem::path& file);

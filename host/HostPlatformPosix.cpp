@@ -113,6 +113,13 @@ FileKind fileKind(const std::filesystem::path& file) {
     return S_ISREG(status.st_mode) ? FileKind::regularFile : FileKind::stream;
 }
 
+bool isStandardOutput(const std::filesystem::path& file) {
+    struct stat output {};
+    struct stat named {};
+    return ::fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode) && ::stat(file.c_str(), &named) == 0 &&
+           named.st_dev == output.st_dev && named.st_ino == output.st_ino;
+}
+
 namespace {
 constexpr mode_t createdFileMode = 0666;  // less the user's umask, as for any new file
 

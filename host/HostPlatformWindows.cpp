@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "HostPlatform.h"
 #include "RemovedFileRegistry.h"
@@ -138,6 +141,28 @@ FileKind fileKind(const std::filesystem::path& file) {
     }
     CloseHandle(handle);
     return kind;
+}
+
+namespace {
+// The volume and index of a file on disk, or nothing for anything else.
+std::optional<std::pair<DWORD, std::uint64_t>> diskFileIdentity(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileInformationByHandle(handle, &information)) return std::nullopt;
+    constexpr int highWordShift = 32;
+    return std::pair{information.dwVolumeSerialNumber,
+                     (std::uint64_t{information.nFileIndexHigh} << highWordShift) | information.nFileIndexLow};
+}
+}  // namespace
+
+bool isStandardOutput(const std::filesystem::path& file) {
+    const auto output = diskFileIdentity(GetStdHandle(STD_OUTPUT_HANDLE));
+    if (!output) return false;
+    HANDLE named = CreateFileW(file.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const auto identity = diskFileIdentity(named);
+    CloseHandle(named);
+    return identity == output;
 }
 
 namespace {

@@ -351,7 +351,10 @@ ratio of capacity to power of each mode, and the energy drawn from and rejected 
 ground loop: flow rate x specific heat x |entering - leaving temperature| x step, counted as
 drawn when the fluid leaves colder than it entered and as rejected when it leaves warmer.
 Then one line for each plausibility finding, with its count of steps and the time it first
-happened: a part-load ratio above 1 (the load asked is larger than the capacity), outputs
+happened: a part-load ratio above 1 (the load asked is larger than the capacity), an
+implausible capacity/power (below )help" +
+           readable(heatpump::lowestRealCapacityToPower, defaultValueDigits) + " or above " +
+           readable(heatpump::highestRealCapacityToPower, defaultValueDigits) + R"help(: unlike real heat pumps), outputs
 that are not finite, and entering temperatures outside the fits' sound range (where the
 active mode's capacity or power is zero or below).
 A row's step is the time since the row before (for the first row, the time to the next; for

@@ -87,6 +87,11 @@ bool sameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 }  // namespace
 
 void refuseSharedFiles(std::span<const RunFile> files) {
+    for (const RunFile& file : files) {
+        if (!isStandardOutput(file.path)) continue;
+        throw RunError(usageError, file.role + " '" + file.path.string() +
+                                       "' and standard output are the same file; each file of a run must be a file of its own");
+    }
     for (std::size_t first = 0; first < files.size(); ++first) {
         for (std::size_t second = first + 1; second < files.size(); ++second) {
             if (!sameFile(files[first].path, files[second].path)) continue;

@@ -43,7 +43,8 @@ struct RunFile {
 
 // Throws RunError with usageError naming the first two of the files that are one file: the
 // same device and inode where both exist, the same resolved path otherwise. Streams are
-// never one file with another.
+// never one file with another. Standard output, where the outputs or the summary go, is
+// one of the files when it is a regular file.
 void refuseSharedFiles(std::span<const RunFile> files);
 
 }  // namespace type274run

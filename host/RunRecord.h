@@ -17,7 +17,7 @@ struct LibraryEnd {
     std::int32_t warnings = 0;
     std::int32_t errors = 0;
     std::optional<std::int64_t> notices;  // as the log's closing summary counts them
-    std::filesystem::path logFile;  // where the library's log lines really went, in full
+    std::filesystem::path logFile;  // where the library's log lines really went, in the working directory
 };
 
 struct RunRecord {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "HeatPumpModel.h"
+#include "HeatPumpModelText.h"
 
 namespace type274run {
 
@@ -163,6 +164,11 @@ void RunStatistics::add(const StepResult& step) {
     const bool energyFinite = std::isfinite(energy);
     if (energyFinite && cooledBy > 0.0) period.energyDrawnFromLoop += energy;
     if (energyFinite && cooledBy < 0.0) period.energyRejectedToLoop += energy;
+
+    // Comparisons that a NaN fails leave it to the finding of values that are not finite.
+    if (capacityToPower < heatpump::lowestRealCapacityToPower || capacityToPower > heatpump::highestRealCapacityToPower) {
+        count(finding::unlikeRealHeatPumps, step.time);
+    }
 
     bool finite = lengthFinite && energyFinite;
     for (const double value : out) finite = finite && std::isfinite(value);

@@ -52,7 +52,7 @@ RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const 
         }
     }
     const SessionEnd end = session.finish();
-    const std::filesystem::path log = std::filesystem::absolute(whereTheLogWent());
+    const std::filesystem::path log = whereTheLogWent();
     RunRecord record{setting, std::move(statistics), std::move(map),
                            LibraryEnd{end.warnings, end.errors, noticesInLog(log), log}};
     for (ResultSink* product : products) product->finish(record);

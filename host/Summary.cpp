@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "NumberText.h"
+#include "TextExcerpt.h"
 
 namespace type274run {
 
@@ -35,7 +36,10 @@ FigureLines summaryFigures(const RunRecord& run) {
         {"Steps run", std::to_string(statistics.steps()) + ", time " + roundTrip(statistics.firstTime()) + " to " +
                           roundTrip(statistics.lastTime())},
         {"Steps before the start",
-         std::to_string(statistics.stepsBeforeStart()) + " (zero outputs, left out of the figures below)"},
+         std::to_string(statistics.stepsBeforeStart()) + " (times below " +
+             roundTrip(run.setting.startTime + run.setting.timeStep * 0.5) +
+             ": the component gives zero outputs on its first time step; left out of the figures below)"},
+        {"Time", "read in hours from 0 at the start of 1 January, as the months count it"},
         {"Entering temperature", range(statistics.enteringTemperatures().lowest, statistics.enteringTemperatures().highest) +
                                      " (every step of the series)"},
         {"Heating steps", std::to_string(totals.heatingSteps) + " (load >= 0)"},
@@ -64,13 +68,14 @@ void writeSummary(std::FILE* stream, const RunRecord& run, const Destinations& d
             text << value << '\n';
             return;
         }
-        text << label << ':' << std::string(label.size() < labelWidth ? labelWidth - label.size() : 1, ' ') << value
-             << '\n';
+        // A name of the user's may hold any byte; none of them may end a line or reach the terminal.
+        text << label << ':' << std::string(label.size() < labelWidth ? labelWidth - label.size() : 1, ' ')
+             << withControlsEscaped(value) << '\n';
     };
     for (const auto& [label, value] : summaryFigures(run)) line(label, value);
     line("Outputs", destinations.outputs);
     line("Listing", destinations.listing);
-    line("Log", run.end.logFile.string());
+    line("Log", std::filesystem::absolute(run.end.logFile).string());
     if (destinations.report) line("Report", *destinations.report);
     if (destinations.monthly) line("Monthly table", *destinations.monthly);
     line("Run time", readable(runSeconds, secondsDigits) + " s");

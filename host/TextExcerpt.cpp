@@ -6,14 +6,16 @@ namespace type274run {
 
 namespace {
 
-std::string escaped(std::string_view text) {
+enum class Backslashes { escaped, kept };
+
+std::string escaped(std::string_view text, Backslashes backslashes = Backslashes::escaped) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     constexpr unsigned char firstPrintable = 0x20;
     constexpr unsigned char deleteCharacter = 0x7F;
     std::string result;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '\\') {
+        if (c == '\\' && backslashes == Backslashes::escaped) {
             result += "\\\\";
         } else if (c == '\t') {
             result += "\\t";
@@ -37,6 +39,8 @@ std::string lengthOfCutText(std::string_view text) {
 std::string escapedExcerpt(std::string_view text) {
     return escaped(text.substr(0, longestExcerpt)) + lengthOfCutText(text);
 }
+
+std::string withControlsEscaped(std::string_view text) { return escaped(text, Backslashes::kept); }
 
 std::string quotedExcerpt(std::string_view text) {
     std::string quoted(1, '\'');

@@ -15,5 +15,8 @@ inline constexpr std::size_t longestExcerpt = 40;
 std::string quotedExcerpt(std::string_view text);
 // The same without the quotes, for a name in parentheses.
 std::string escapedExcerpt(std::string_view text);
+// The whole text with its control bytes written as escapes (\t, \x1b), backslashes as they
+// are, for a path shown to the user on its own line.
+std::string withControlsEscaped(std::string_view text);
 
 }  // namespace type274run

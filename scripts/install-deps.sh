@@ -4,8 +4,9 @@
 #   library  what the native library and the stand-in host need to build and run, with the
 #            npm package that the report embeds (npm ci --omit=dev)
 #   all      that and everything the tests need: GoogleTest, Google Benchmark, clang, gfortran,
-#            mingw-w64, Wine, pkg-config, the browser, the packaging tools and the npm
-#            development package that drives the browser (the default)
+#            mingw-w64, Wine, pkg-config, the browser, the packaging tools, the npm
+#            development package that drives the browser, and for the cluster stage Slurm,
+#            its authentication service munge and ss, which finds free ports (the default)
 set -euo pipefail
 set_name="${1:-all}"
 
@@ -14,7 +15,8 @@ library_packages=(cmake ninja-build g++)
 library_node_files=(uplot/package.json)
 test_node_files=(puppeteer-core/package.json)
 test_packages=(clang libgtest-dev libbenchmark-dev binutils pkg-config gfortran g++-mingw-w64-i686
-               gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev chromium libxml2-utils zip unzip)
+               gfortran-mingw-w64-i686 wine wine32:i386 libclang-rt-dev chromium libxml2-utils zip unzip
+               slurm-wlm munge iproute2)
 case "$set_name" in
   library)
     packages=("${library_packages[@]}")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the native library, the sanitizer, fuzz and 32-bit Windows
 # trees and runs every test: natively, and the Windows programs under Wine; then installs the
-# library and builds its consumers against the installed files.
+# library and builds its consumers against the installed files, and runs a study on a
+# single-node Slurm cluster of its own.
 # Usage: scripts/test.sh [STAGE...]   (all stages, in this order, by default)
 # TYPE274_JOBS sets the number of parallel jobs (default: the number of processors).
 set -euo pipefail
@@ -81,12 +82,21 @@ stage_fmu() {
   TYPE274_FMU_DIR="$PWD/build/fmu" ctest --test-dir build/windows -L fmu -j "$jobs" --output-on-failure
 }
 
+# A single-node Slurm cluster of its own runs a study through scripts/study-slurm.sh; its
+# study.csv must be that of a local run (tests/cluster/study-on-cluster.sh).
+stage_cluster() {
+  cmake -S . -B build/native -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build/native -j "$jobs" --target type274-run
+  tests/cluster/study-on-cluster.sh build/native/bin/type274-run
+}
+
 stage native stage_native
 stage sanitize stage_sanitize
 stage fuzz stage_fuzz
 stage windows stage_windows
 stage install stage_install
 stage fmu stage_fmu
+stage cluster stage_cluster
 
 selected=("$@")
 [ ${#selected[@]} -gt 0 ] || selected=("${stages[@]}")

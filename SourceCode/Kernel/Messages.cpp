@@ -153,23 +153,24 @@ void deriveLogFileName() {
 }
 
 // Whether the deck name is the one fetched before. The names nearly always agree, so the
-// differences of all words are gathered without a branch per word, which the compiler turns
-// into vector compares; the C runtime's compare of the DLL goes byte by byte.
+// differences of all characters are gathered without a branch, 16 at a time as vectors (SSE2 in
+// both builds), the last 16 overlapping the ones before them.
 bool sameDeckName(std::string_view deck) {
     if (deck.size() != maxPathLength) return false;
-    using Word = std::uint64_t;
-    constexpr std::size_t wordCount = maxPathLength / sizeof(Word);
-    Word differences = 0;
-    for (std::size_t i = 0; i < wordCount; ++i) {
-        Word now, before;
-        std::memcpy(&now, deck.data() + i * sizeof(Word), sizeof(Word));
-        std::memcpy(&before, deckName.chars.data() + i * sizeof(Word), sizeof(Word));
-        differences |= now ^ before;
-    }
-    for (std::size_t at = wordCount * sizeof(Word); at < maxPathLength; ++at) {
-        differences |= static_cast<unsigned char>(deck[at] ^ deckName.chars[at]);
-    }
-    return differences == 0;
+    using Sixteen = std::uint64_t __attribute__((vector_size(16)));
+    constexpr std::size_t vectorLength = sizeof(Sixteen);
+    static_assert(maxPathLength >= vectorLength);
+    const auto differenceAt = [deck](std::size_t at) {
+        Sixteen now, before;
+        std::memcpy(&now, deck.data() + at, sizeof now);
+        std::memcpy(&before, deckName.chars.data() + at, sizeof before);
+        return now ^ before;
+    };
+    Sixteen differences = differenceAt(maxPathLength - vectorLength);
+    // Unrolled whole: the count is fixed, and the loop's own steps would double the work.
+#pragma GCC unroll 32
+    for (std::size_t at = 0; at + vectorLength <= maxPathLength; at += vectorLength) differences |= differenceAt(at);
+    return (differences[0] | differences[1]) == 0;
 }
 
 // The deck name of this call, and the log file name derived from it. While the deck name stays
@@ -272,15 +273,20 @@ void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
     files.write();
 }
 
-void setOriginLine(std::int32_t line, std::string_view prefix, std::int32_t number) {
+// The unit or type line for a number above 0, or the line for none.
+void buildOriginLine(LineField& field, std::string_view prefix, std::int32_t number) {
+    if (number > 0) {
+        field.build({prefix, integerField(number, unitOrTypeWidth)});
+    } else {
+        field.build({prefix, notApplicable});
+    }
+}
+
+// Inline, so that a line that stays as it is costs its test alone.
+[[gnu::always_inline]] inline void setOriginLine(std::int32_t line, std::string_view prefix, std::int32_t number) {
     // Every number below 1 gives the same line.
-    MESSAGEBLOCK(line).buildFromNumber(std::max(number, 0), [&](LineField& field) {
-        if (number > 0) {
-            field.build({prefix, integerField(number, unitOrTypeWidth)});
-        } else {
-            field.build({prefix, notApplicable});
-        }
-    });
+    MESSAGEBLOCK(line).buildFrom({std::max(number, 0)},
+                                 [prefix, number](LineField& field) { buildOriginLine(field, prefix, number); });
 }
 
 void setUnitLine(std::int32_t unitNo) { setOriginLine(unitLine, unitPrefix, unitNo); }
@@ -297,7 +303,7 @@ std::string_view catalogueRow(std::int32_t row) {
 }
 
 void setCatalogueLine(std::int32_t row) {
-    MESSAGEBLOCK(textLine).buildFromNumber(row, [row](LineField& field) {
+    MESSAGEBLOCK(textLine).buildFrom({row}, [row](LineField& field) {
         field.build({catalogueRowPrefix, integerField(row, errorCodeWidth), " : ", catalogueRow(row)});
     });
 }
@@ -320,14 +326,26 @@ void setTimeText() {
         timeFieldBits = bits;
         timeFieldKnown = true;
     }
-    // Bounded by the formatter's capacity, which the compiler cannot see from the view alone.
-    TIME_TEXT.assign(timeField.view().substr(0, FormattedNumber::capacity));
+    // The time field has its width whatever the value (asterisks when it does not fit), so the
+    // copy and the blank fill have lengths known here and take no loop.
+    static_assert(timeWidth <= FormattedNumber::capacity && timeWidth <= timeTextLength);
+    std::memcpy(TIME_TEXT.chars.data(), timeField.view().data(), timeWidth);
+    std::memset(TIME_TEXT.chars.data() + timeWidth, blank, timeTextLength - timeWidth);
 }
 
-void setHeaderLine(std::string_view prefix) { MESSAGEBLOCK(timeLine).build({prefix, timeField.view()}); }
+// The header line's prefix, by the severity it shows.
+enum class HeaderPrefix { notice, warning, fatal };
+constexpr std::string_view headerPrefixes[] = {noticePrefix, warningPrefix, fatalPrefix};
 
-// A block's records: the empty line before it, its lines, and the empty line after it.
-constinit Records<maxBlockLines + 2> blockRecords{};
+// Built again only when the prefix or the time (as setTimeText last set it) has changed.
+void setHeaderLine(HeaderPrefix prefix) {
+    MESSAGEBLOCK(timeLine).buildFrom({static_cast<std::int64_t>(prefix), timeFieldBits}, [prefix](LineField& field) {
+        field.build({headerPrefixes[static_cast<std::size_t>(prefix)], timeField.view()});
+    });
+}
+
+// A block's records, kept from one block to the next.
+constinit BlockRecords<maxBlockLines> blockRecords{};
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
 // listing only. The log's records are the listing's without that last empty line, so one run
@@ -341,13 +359,10 @@ void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
         files.write();
         return;
     }
-    blockRecords.add(std::string_view{});
-    for (std::int32_t i = 1; i <= lineCount; ++i) blockRecords.add(MESSAGEBLOCK(i).written());
-    blockRecords.add(std::string_view{});
-    const std::string_view listing = blockRecords.view();
+    const std::string_view listing =
+        blockRecords.listing(std::span<const LineField>(MESSAGEBLOCK.items).first(static_cast<std::size_t>(lineCount)));
     platform::writeRecords(listingUnit, listing);
-    platform::writeRecords(logFileUnit, listing.substr(0, listing.size() - platform::lineEnding.size()));
-    blockRecords.clear();
+    platform::writeRecords(logFileUnit, decltype(blockRecords)::log(listing));
 }
 
 // The origin of the reporter's own notes: no unit and no type.
@@ -356,7 +371,7 @@ constexpr std::int32_t noUnitOrType = 0;
 // A note of the reporter's own from catalogue row `row`, without unit or type; its reported
 // information is `label` followed by `value`.
 void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
-    setHeaderLine(fatalPrefix);
+    setHeaderLine(HeaderPrefix::fatal);
     setUnitLine(noUnitOrType);
     setTypeLine(noUnitOrType);
     setCatalogueLine(row);
@@ -391,18 +406,18 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
     switch (severity) {
         case Severity::notice:
             countOne(NOTICE_COUNT);
-            setHeaderLine(noticePrefix);
+            setHeaderLine(HeaderPrefix::notice);
             break;
         case Severity::warning:
             countOne(WARNING_COUNT);
             countOne(NWARNINGS);
-            setHeaderLine(warningPrefix);
+            setHeaderLine(HeaderPrefix::warning);
             break;
         case Severity::fatal:
         case Severity::stop:
         case Severity::unknown:
             countError();
-            setHeaderLine(fatalPrefix);
+            setHeaderLine(HeaderPrefix::fatal);
             break;
     }
     writeBlock(listingUnit, fromCatalogue ? catalogueBlockLines : freeTextBlockLines);

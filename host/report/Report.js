@@ -3,15 +3,18 @@
 "use strict";
 (function () {
   const report = JSON.parse(document.getElementById("report-data").textContent);
-  const flatSeries = JSON.parse(document.getElementById("series-data").textContent);
+  const seriesData = JSON.parse(document.getElementById("series-data").textContent);
+  // Up to the host's limit of points a series comes step by step, as one flat array; a longer
+  // one as buckets of time, each with the lowest and highest value of every line of the charts.
+  const buckets = Array.isArray(seriesData) ? null : seriesData;
 
   const columnNames = ["time", "load", "entering_temperature", "part_load_ratio", "leaving_temperature",
                        "capacity_to_power", "power"];
-  const stepCount = flatSeries.length / columnNames.length;
+  const stepCount = buckets ? 0 : seriesData.length / columnNames.length;
   const column = {};
   columnNames.forEach((name, offset) => {
     const values = new Array(stepCount);
-    for (let step = 0; step < stepCount; ++step) values[step] = flatSeries[step * columnNames.length + offset];
+    for (let step = 0; step < stepCount; ++step) values[step] = seriesData[step * columnNames.length + offset];
     column[name] = values;
   });
 
@@ -137,6 +140,19 @@
     return values.map((value, step) => (evaluated[step] && heatingStep[step] === heating ? value : null));
   }
 
+  // Each line of the series charts: its values, or the lowest and the highest of each bucket.
+  const lines = buckets ? buckets.lines : {
+    load: [column.load],
+    entering_temperature: [column.entering_temperature],
+    leaving_temperature: [evaluatedOnly(column.leaving_temperature)],
+    part_load_ratio: [evaluatedOnly(column.part_load_ratio)],
+    heating_power: [inMode(column.power, true)],
+    cooling_power: [inMode(column.power, false)],
+    heating_capacity_to_power: [inMode(column.capacity_to_power, true)],
+    cooling_capacity_to_power: [inMode(column.capacity_to_power, false)],
+  };
+  const chartTime = buckets ? buckets.time : column.time;
+
   // "load [kJ/h]" when the unit of a column is known, else the name alone.
   function withUnit(text, columnName) {
     const unit = report.units && report.units[columnName];
@@ -151,7 +167,7 @@
     return largest;
   }
   function sizesDiffer(first, second) {
-    const [a, b] = [largestSize(first), largestSize(second)];
+    const [a, b] = [first, second].map((arrays) => Math.max(...arrays.map(largestSize)));
     return a > 0 && b > 0 && Math.max(a, b) / Math.min(a, b) > sharedScaleFactor;
   }
 
@@ -184,6 +200,8 @@
     return { label, stroke: colour, width: 1, scale, points: { show: true, size: lonePointSize, fill: colour,
                                                                filter: lonePoints } };
   }
+  // What lies between a bucket's lowest and highest value is filled in the line's colour.
+  const bandOpacity = "55";
 
   function addNote(chart, text) {
     const box = chart.root.parentNode;
@@ -193,9 +211,8 @@
   // A chart of one quantity with a series for each mode: each mode on a scale and an axis of its
   // own when their sizes differ.
   function modeChart(container, name, title, columnName, quantity) {
-    const heatingValues = inMode(column[columnName], true);
-    const coolingValues = inMode(column[columnName], false);
-    const separate = sizesDiffer(heatingValues, coolingValues);
+    const [heatingKey, coolingKey] = [`heating_${columnName}`, `cooling_${columnName}`];
+    const separate = sizesDiffer(lines[heatingKey], lines[coolingKey]);
     const heatingScale = separate ? "heating" : "y";
     const coolingScale = separate ? "cooling" : "y";
     const axes = [{ label: withUnit("time", "time") }];
@@ -208,9 +225,8 @@
       axes.push(fittingAxis({ scale: heatingScale, label: withUnit(quantity, columnName) }));
     }
     const chart = timeChart(container, name, title, axes,
-                            [line(`heating ${quantity}`, heatingColour, heatingScale),
-                             line(`cooling ${quantity}`, coolingColour, coolingScale)],
-                            [heatingValues, coolingValues]);
+                            [{ key: heatingKey, label: `heating ${quantity}`, colour: heatingColour, scale: heatingScale },
+                             { key: coolingKey, label: `cooling ${quantity}`, colour: coolingColour, scale: coolingScale }]);
     addNote(chart, separate
       ? `Heating on the left axis, cooling on the right: their sizes differ too much for one scale.`
       : `Heating and cooling on one scale.`);
@@ -220,16 +236,38 @@
   const heatingColour = colours[1];
   const coolingColour = colours[0];
 
-  function timeChart(container, name, title, axes, series, values) {
+  // A chart against time of the given lines, each { key, label, colour, scale }: one series a
+  // line, or for buckets a series of the highest and one of the lowest values with a band between.
+  function timeChart(container, name, title, axes, lineSpecs) {
     const scales = { x: { time: false } };
-    for (const entry of series) if (entry.scale && !scales[entry.scale]) scales[entry.scale] = { auto: true };
+    const series = [{ label: "time" }];
+    const values = [chartTime];
+    const bands = [];
+    for (const { key, label, colour, scale } of lineSpecs) {
+      if (!scales[scale]) scales[scale] = { auto: true };
+      if (buckets) {
+        const [lowest, highest] = lines[key];
+        series.push(line(`${label}, highest`, colour, scale), line(`${label}, lowest`, colour, scale));
+        values.push(highest, lowest);
+        bands.push({ series: [series.length - 2, series.length - 1], fill: colour + bandOpacity });
+      } else {
+        series.push(line(label, colour, scale));
+        values.push(lines[key][0]);
+      }
+    }
     const chart = addChart(container, name, title, {
       scales,
+      bands,
       cursor: { sync: { key: "series" } },
       plugins: [zoomAndPan(), linkZoom()],
-      series: [{ label: "time" }].concat(series),
+      series,
       axes,
-    }, [column.time].concat(values));
+    }, values);
+    if (buckets) {
+      addNote(chart, `The series has ${counted(report.run.steps, "step")}, more than the ${buckets.limit} that a ` +
+                     `chart draws one by one: each point stands for ${buckets.width} of time, and shows the ` +
+                     `lowest and the highest value of its steps.`);
+    }
     linkedCharts.push(chart);
     return chart;
   }
@@ -241,19 +279,16 @@
       `library as loaded): those steps' outputs are not the model's and are left out of the charts of the ` +
       `outputs; "Steps before the start" above counts them.`;
     const container = document.getElementById("series-charts");
-    const single = (key, label, colour) => [line(label, colour, "y"), column[key]];
-    const plainChart = (name, title, lines, axisLabel, outputs) => {
-      const [series, values] = [lines.map(([entry]) => entry), lines.map(([, data]) => (outputs ? evaluatedOnly(data) : data))];
-      return timeChart(container, name, title, [{ label: withUnit("time", "time") }, fittingAxis({ label: axisLabel })],
-                       series, values);
-    };
-    plainChart("load", "Load", [single("load", "load", colours[0])], withUnit("load", "load"), false);
+    const timeAxis = { label: withUnit("time", "time") };
+    timeChart(container, "load", "Load", [timeAxis, fittingAxis({ label: withUnit("load", "load") })],
+              [{ key: "load", label: "load", colour: colours[0], scale: "y" }]);
     timeChart(container, "temperatures", "Entering and leaving temperature",
-      [{ label: withUnit("time", "time") }, fittingAxis({ label: withUnit("temperature", "entering_temperature") })],
-      [line("entering temperature", colours[0], "y"), line("leaving temperature", colours[1], "y")],
-      [column.entering_temperature, evaluatedOnly(column.leaving_temperature)]);
-    plainChart("part_load_ratio", "Part-load ratio", [single("part_load_ratio", "part-load ratio", colours[2])],
-               withUnit("part-load ratio", "part_load_ratio"), true);
+              [timeAxis, fittingAxis({ label: withUnit("temperature", "entering_temperature") })],
+              [{ key: "entering_temperature", label: "entering temperature", colour: colours[0], scale: "y" },
+               { key: "leaving_temperature", label: "leaving temperature", colour: colours[1], scale: "y" }]);
+    timeChart(container, "part_load_ratio", "Part-load ratio",
+              [timeAxis, fittingAxis({ label: withUnit("part-load ratio", "part_load_ratio") })],
+              [{ key: "part_load_ratio", label: "part-load ratio", colour: colours[2], scale: "y" }]);
     modeChart(container, "power", "Power, heating and cooling", "power", "power");
     modeChart(container, "capacity_to_power", "Capacity/power, heating and cooling", "capacity_to_power",
               "capacity/power");
@@ -285,7 +320,9 @@
     document.getElementById("map-note").textContent =
       `Each curve point is the output of the library's TYPE274 for that entering temperature, at a fixed load ` +
       `of ${map.heating.load} when heating and ${map.cooling.load} when cooling, at time ${map.heating.time}; ` +
-      `capacity is the size of the load divided by the part-load ratio. The dots are the run's own steps.`;
+      `capacity is the size of the load divided by the part-load ratio. ` +
+      (buckets ? `The run's own steps are not drawn over the curves: the page holds buckets of them, not the steps.`
+               : `The dots are the run's own steps.`);
     const container = document.getElementById("map-charts");
     for (const [branch, heating] of [["heating", true], ["cooling", false]]) {
       const curves = map[branch];

@@ -49,6 +49,10 @@
     ["max_part_load_ratio", "Largest part-load ratio", [["max_part_load_ratio", "largest part-load ratio"]]],
   ];
 
+  // Each case is marked on its line up to this many cases in a chart; more would hide the
+  // line and slow large studies down.
+  const largestMarkedCount = 200;
+
   const byNumbers = (a, b) => {
     for (let at = 0; at < a.length; ++at) {
       if (a[at] !== b[at]) return a[at] - b[at];
@@ -104,7 +108,7 @@
             axes: [{ label: parameter }, { size: valueAxisSize }],
             series: [{ label: parameter }].concat(lines.map(([, label], index) => ({
               label, stroke: colours[index], width: 2, spanGaps: true,
-              points: { show: true, size: 6, stroke: colours[index], fill: colours[index] } }))),
+              points: { show: xs.length <= largestMarkedCount, size: 6, stroke: colours[index], fill: colours[index] } }))),
           }, [xs].concat(lines.map(([column]) => group.rows.map((point) => numberOf(field(point.row, column))))));
         }
       }
@@ -177,6 +181,10 @@
         const value = numberOf(text);
         return numericColumns[column] ? { text: value === null ? text : readable(value), value: text } : text;
       }));
+      // A number shown shorter than the table writes it shows its full text under the pointer.
+      [...shown.children].forEach((cell, column) => {
+        if (cell.textContent !== cellText(row, column)) cell.title = cellText(row, column);
+      });
       shown.dataset.case = field(row, "name");
       if (field(row, "status") !== "ok") shown.classList.add("case-failed");
     }

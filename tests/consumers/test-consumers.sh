@@ -7,7 +7,7 @@
 # FetchContent. It also checks the library's versioned names and that every picture the
 # installed README shows is installed beside it. With a Windows build tree, the C program
 # (CMake package, import library), the C host example and the Fortran example are built with
-# mingw-w64 against the installed DLL and run under Wine.
+# mingw-w64 against the installed DLL and run under Wine, and the C++ program is compiled.
 # Usage: tests/consumers/test-consumers.sh NATIVE_BUILD_DIR [WINDOWS_BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -212,6 +212,17 @@ if [ -n "$windows_build" ]; then
       run_host_example "$work/windows-host-example-run" wine "$work/host-example.exe"
   }
   check windows_host_example windows_host_example
+
+  # The header's C++ part for Windows, without warnings in every standard from C++11 on; only
+  # compiled, since a "Stop" message there raises a structured exception, not the C++ one.
+  windows_cxx_standards() {
+    local standard
+    for standard in "${cxx_standards[@]}"; do
+      i686-w64-mingw32-g++-win32 -std="$standard" -Wall -Wextra -Werror -pedantic -fsyntax-only \
+        -I"$windows_prefix/include" "$consumers/CxxConsumer.cpp" || return 1
+    done
+  }
+  check windows_cxx_standards windows_cxx_standards
 
   windows_fortran() {
     mkdir -p "$work/windows-modules"

@@ -1,14 +1,19 @@
 // type274-run where runs go wrong: two runs in one directory, two names for one file, writes
 // the system refuses, signals, very long inputs, a library that fails, a log that cannot be
 // created.
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 
 #include "ToolRun.h"
 
 #if !defined(_WIN32)
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace fs = std::filesystem;
@@ -115,6 +120,25 @@ INSTANTIATE_TEST_SUITE_P(
                        "the listing file './sub//new.csv' and the output file 'sub/new.csv'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(HostFaults, AFileThatIsStandardOutputIsRefusedBeforeTheRun) {
+    writeFile("series.csv", series(2));
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--output", "-", "--listing", "shared.csv"}, "the listing file 'shared.csv'"},
+        {{"--output", "shared.csv"}, "the output file 'shared.csv'"},
+        {{"--monthly", "./shared.csv"}, "the monthly table file './shared.csv'"},
+    };
+    for (const auto& [arguments, named] : cases) {
+        std::vector<std::string> run{"--input", "series.csv"};
+        run.insert(run.end(), arguments.begin(), arguments.end());
+        const ToolResult refused = runToolWithOutputTo(run, work() / "shared.csv");
+        EXPECT_EQ(refused.exitCode, 2) << named << "\n" << refused.err;
+        EXPECT_PRED_FORMAT2(Contains, refused.err,
+                            "type274-run: " + named +
+                                " and standard output are the same file; each file of a run must be a file of its own");
+        EXPECT_EQ(workFiles(), (std::vector<std::string>{"series.csv", "shared.csv"})) << named;
+    }
+}
+
 TEST_F(HostFaults, FailedWritesOfTheOutputsAndTheSummaryAreErrors) {
     if (!mayMakeDevices()) GTEST_SKIP() << "makes a device that refuses every write, which takes root";
     writeFile("series.csv", series(3));
@@ -151,6 +175,84 @@ TEST_P(HostInterrupted, RemovesItsUnfinishedOutputsAndExitsWith128PlusTheSignal)
 
 INSTANTIATE_TEST_SUITE_P(Signals, HostInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(HostFaults, ControlCharactersInFileNamesReachTheSummaryEscaped) {
+    writeFile("in\x1b[31m.csv", series(2));
+    const ToolResult run = runTool({"--input", "in\x1b[31m.csv", "--output", "out\nput.csv", "--monthly", "m\r.csv"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out.find_first_of("\x1b\r"), std::string::npos) << run.out;
+    const auto summary = summaryOf(run.out);
+    EXPECT_EQ(summary.at("Series"), "in\\x1b[31m.csv");
+    EXPECT_PRED_FORMAT2(Contains, summary.at("Outputs"), "/out\\x0aput.csv");
+    EXPECT_PRED_FORMAT2(Contains, summary.at("Monthly table"), "/m\\x0d.csv");
+    for (const std::string& line : splitLines(run.out)) EXPECT_FALSE(line.starts_with("put.csv")) << line;
+    EXPECT_EQ(fileLines("out\nput.csv").size(), 3u);
+}
+
+// A folder below a test's working directory whose full name is longer than the system takes
+// in one call, made, read and removed one folder at a time.
+class DeepFolder {
+public:
+    DeepFolder(const fs::path& under, std::size_t longerThan) : path_(under) {
+        folders_.push_back(open(under.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        while (path_.native().size() <= longerThan) {
+            EXPECT_EQ(mkdirat(folders_.back(), part_.c_str(), 0700), 0);
+            folders_.push_back(openat(folders_.back(), part_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            path_ /= part_;
+        }
+    }
+    DeepFolder(const DeepFolder&) = delete;
+    DeepFolder& operator=(const DeepFolder&) = delete;
+    ~DeepFolder() {
+        for (const std::string& name : files()) unlinkat(folders_.back(), name.c_str(), 0);
+        for (std::size_t level = folders_.size() - 1; level > 0; --level) {
+            close(folders_[level]);
+            unlinkat(folders_[level - 1], part_.c_str(), AT_REMOVEDIR);
+        }
+        close(folders_.front());
+    }
+
+    const fs::path& path() const { return path_; }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        DIR* folder = fdopendir(dup(folders_.back()));
+        while (const dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..") names.push_back(name);
+        }
+        if (folder != nullptr) closedir(folder);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string read(const std::string& name) const {
+        const int file = openat(folders_.back(), name.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string text;
+        char block[4096];
+        ssize_t got = 0;
+        while (file >= 0 && (got = ::read(file, block, sizeof block)) > 0) text.append(block, static_cast<std::size_t>(got));
+        if (file >= 0) close(file);
+        return text;
+    }
+
+private:
+    const std::string part_ = std::string(NAME_MAX, 'd');
+    fs::path path_;
+    std::vector<int> folders_;
+};
+
+TEST_F(HostFaults, AWorkingDirectoryLongerThanTheSystemsPathLimitServesARun) {
+    const DeepFolder deep(work(), PATH_MAX);
+    const ToolResult run = runToolIn(
+        deep.path(), {"--input", "-", "--output", "out.csv", "--report", "report.html", "--listing", "listing.txt"},
+        capturedOutput(), series(3));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const auto summary = summaryOf(readText(capturedOutput()));
+    EXPECT_EQ(summary.at("Notices"), "0");
+    EXPECT_EQ(summary.at("Log"), (deep.path() / "log").string());
+    EXPECT_EQ(deep.files(), (std::vector<std::string>{"listing.txt", "log", "out.csv", "report.html"}));
+    EXPECT_EQ(splitLines(deep.read("out.csv")).size(), 4u);
+    EXPECT_PRED_FORMAT2(Contains, deep.read("report.html"), "Simulation log for");
+}
 
 TEST_F(HostFaults, AReaderThatStopsEndsTheRunAsASignalDoesWithoutAMessage) {
     writeFile("series.csv", series(30000));  // far more outputs than the pipe holds

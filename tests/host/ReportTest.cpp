@@ -128,6 +128,14 @@ TEST_F(Report, SummaryCountsEachFindingWithItsFirstTime) {
     EXPECT_EQ(summaryLine(run.out, "Outside the fits' sound range"),
               "Outside the fits' sound range: 1 step, first at time 4");
 
+    // Heating at -20 and cooling at -30 have ratios of 12.1 and 1.67, like real heat pumps;
+    // heating at 10 (27.9) and cooling at 25 (0.121) do not.
+    writeFile("ratios.csv", "time,load,entering_temperature\n1,1000,-20\n2,1000,10\n3,-1000,-30\n4,-1000,25\n");
+    const ToolResult ratios = runTool({"--input", "ratios.csv", "--output", "ratios-outputs.csv"});
+    ASSERT_EQ(ratios.exitCode, 0) << ratios.err;
+    EXPECT_EQ(summaryLine(ratios.out, "Implausible capacity/power"),
+              "Implausible capacity/power:    2 steps, first at time 2");
+
     const ToolResult plain = runTool({"--output", "year.csv"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(summaryLine(plain.out, "Part-load ratio above 1"), "Part-load ratio above 1:       none");

@@ -197,7 +197,10 @@ TEST_F(HostRun, ExamplesOfTheComponentFromStandardInputToStandardOutput) {
     const auto summary = summaryOf(run.err);
     EXPECT_EQ(summary.at("Series"), "standard input");
     EXPECT_EQ(summary.at("Steps run"), "5, time 0.49 to 3");
-    EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Steps before the start"), "1 ");
+    EXPECT_EQ(summary.at("Steps before the start"),
+              "1 (times below 0.5: the component gives zero outputs on its first time step; left out of the "
+              "figures below)");
+    EXPECT_EQ(summary.at("Time"), "read in hours from 0 at the start of 1 January, as the months count it");
     EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Heating steps"), "3 ");
     EXPECT_PRED_FORMAT2(BeginsWith, summary.at("Cooling steps"), "1 ");
     EXPECT_EQ(summary.at("Outputs"), "standard output");

@@ -106,10 +106,21 @@ int runChild(const fs::path& program, const std::vector<std::string>& arguments,
     return process == nullptr ? -1 : waitForChild(process);
 }
 #else
+// The folders to change into one after the other to reach `directory`, so that a directory
+// whose full name is longer than the system takes in one call is reached all the same.
+std::vector<std::string> directorySteps(const fs::path& directory) {
+    std::vector<std::string> steps;
+    for (const fs::path& part : directory) {
+        if (!part.empty()) steps.push_back(part.string());
+    }
+    return steps;
+}
+
 // Starts the program with the given descriptors as its standard streams, less the standard
 // descriptors in `closed`; the process id, or -1.
 pid_t startChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
                  int input, int output, int error, const std::vector<int>& closed = {}) {
+    const std::vector<std::string> steps = directorySteps(directory);
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -117,7 +128,10 @@ pid_t startChild(const fs::path& program, const std::vector<std::string>& argume
     argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        if (input < 0 || output < 0 || error < 0 || chdir(directory.c_str()) != 0) _exit(126);
+        if (input < 0 || output < 0 || error < 0) _exit(126);
+        for (const std::string& step : steps) {
+            if (chdir(step.c_str()) != 0) _exit(126);
+        }
         dup2(input, STDIN_FILENO);
         dup2(output, STDOUT_FILENO);
         dup2(error, STDERR_FILENO);
@@ -276,14 +290,21 @@ ToolResult ToolTest::runTool(const std::vector<std::string>& arguments,
 
 ToolResult ToolTest::runToolWithOutputTo(const std::vector<std::string>& arguments, const fs::path& standardOutput,
                                          const std::optional<std::string>& standardInput) const {
+    return runToolIn(work_, arguments, standardOutput, standardInput);
+}
+
+ToolResult ToolTest::runToolIn(const fs::path& directory, const std::vector<std::string>& arguments,
+                               const fs::path& standardOutput, const std::optional<std::string>& standardInput) const {
     const fs::path input = captured_ / "stdin";
     std::ofstream(input, std::ios::binary) << standardInput.value_or("");
     const fs::path error = captured_ / "stderr";
     ToolResult result;
-    result.exitCode = runChild(programDirectory() / TOOL_FILE_NAME, arguments, work_, input, standardOutput, error);
+    result.exitCode = runChild(programDirectory() / TOOL_FILE_NAME, arguments, directory, input, standardOutput, error);
     result.err = readText(error);
     return result;
 }
+
+fs::path ToolTest::capturedOutput() const { return captured_ / "stdout"; }
 
 std::vector<std::string> ToolTest::workFiles() const {
     std::vector<std::string> names;

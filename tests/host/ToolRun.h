@@ -93,6 +93,13 @@ protected:
     // Standard input is a pipe into which `feed` writes, from another thread (POSIX only).
     ToolResult runToolFeeding(const std::vector<std::string>& arguments,
                               const std::function<void(int pipe)>& feed) const;
+    // The run in another working directory, which may be one whose full name is longer than
+    // the system takes in one call (POSIX).
+    ToolResult runToolIn(const std::filesystem::path& directory, const std::vector<std::string>& arguments,
+                         const std::filesystem::path& standardOutput,
+                         const std::optional<std::string>& standardInput = std::nullopt) const;
+    // A file outside the working directory for a run's standard output.
+    std::filesystem::path capturedOutput() const;
     BackgroundRun startTool(const std::vector<std::string>& arguments) const;
     // The run started without the standard descriptors in `closed` (0, 1, 2), and standard
     // input empty otherwise (POSIX only).

@@ -83,8 +83,8 @@ export async function openPage(browser, file, builtGlobal) {
 }
 
 // Every chart box of the page (`.chart` with data-chart naming it in `window[global].charts`),
-// in the page's order, with the labels of its series that have a value but whose colour is
-// nowhere on its canvas.
+// in the page's order, with the number of its series that have a value, and the labels of
+// those whose colour is nowhere on its canvas.
 export async function drawnCharts(page, global) {
   return page.evaluate((global) => {
     const near = (a, b) => Math.abs(a - b) <= 24;
@@ -92,11 +92,13 @@ export async function drawnCharts(page, global) {
       const name = box.dataset.chart;
       const chart = window[global].charts[name];
       const canvas = box.querySelector("canvas");
-      if (!canvas || !chart) return { name, canvas: Boolean(canvas), missing: ["the chart"] };
+      if (!canvas || !chart) return { name, canvas: Boolean(canvas), valued: 0, missing: ["the chart"] };
       const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
       const missing = [];
+      let valued = 0;
       chart.series.forEach((series, index) => {
         if (index === 0 || !chart.data[index].some((value) => value !== null)) return;
+        ++valued;
         const colour = series._stroke || series.stroke;
         const hex = typeof colour === "function" ? colour(chart, index) : colour;
         const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
@@ -106,7 +108,7 @@ export async function drawnCharts(page, global) {
         }
         if (!found) missing.push(series.label);
       });
-      return { name, canvas: true, missing };
+      return { name, canvas: true, valued, missing };
     });
   }, global);
 }

@@ -1,15 +1,18 @@
 // The study report in a real browser. For study tables written by write_study_page (two swept
 // parameters with hostile names and reasons among the failed cases; and a study of more cases
-// than one page of the table shows) it checks that the page loads with no console error and
-// no network request, that nothing in the table injects into the page, that every chart of the
-// key figures is there, drawn, and holds the table's values, that the failed cases are listed
-// with their reasons, and that the table sorts by any column.
+// than one page of the table shows), and for the page of a sweep run by the tool itself, it
+// checks that the page loads with no console error and no network request, that nothing in
+// the table injects into the page, that every chart of the key figures is there, drawn, and
+// holds the table's values, that the failed cases are listed with their reasons, and that the
+// table sorts by any column. With --screenshot FILE it also saves a picture of the sweep's
+// page (the one in the README).
 //
 // Usage: node StudyInBrowser.mjs --tool PATH/type274-run --page-writer PATH/write_study_page
+//        [--chromium PATH] [--screenshot FILE]
 import fs from "node:fs";
 import path from "node:path";
 import { Checks, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
-import { removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
+import { readCsv, removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
 
 const checks = new Checks();
 const check = (...checkArguments) => checks.check(...checkArguments);
@@ -60,24 +63,31 @@ function failedCase(name, flowRate, specificHeat, reason) {
 function expectedChartData(rows, parameter, others, otherValues, columns) {
   const group = rows.filter((row) => row.status === "ok" && others.every((other, at) => row[other] === otherValues[at]))
     .sort((a, b) => a[parameter] - b[parameter]);
-  const value = (text) => (text === "" ? null : Number(text));
+  const value = (text) => (text === "" || text === null ? null : Number(text));
   return [group.map((row) => row[parameter]), ...columns.map((column) => group.map((row) => value(row[column])))];
 }
 
-// The page of a study: written, opened and checked for problems, injections and its charts.
-async function openStudy(browser, pageWriter, name, rows, swept) {
-  const directory = scratchDirectory(name);
-  fs.writeFileSync(path.join(directory, "study.csv"), csvText(rows));
-  runTool(pageWriter, ["study.csv", "study.html", ...swept], directory);
-  const opened = await openPage(browser, path.join(directory, "study.html"), "type274Study");
-  removeScratch(directory);
-  const { page, built, problems } = opened;
+// The page of a study opened, and checked for problems and injections.
+async function openStudy(browser, file, name) {
+  const { page, built, problems } = await openPage(browser, file, "type274Study");
   check(`${name}: the page loads and builds the study with no console error or request`,
         built && problems.length === 0, problems.join("\n"));
   if (!built) return undefined;
   const injected = await page.evaluate(() => window.injected !== undefined || document.querySelector("img, b") !== null);
   check(`${name}: no name or reason injects into the page`, !injected);
   return page;
+}
+
+// The page of a study table made here, written by write_study_page.
+async function openWrittenStudy(browser, pageWriter, name, rows, swept) {
+  const directory = scratchDirectory(name);
+  try {
+    fs.writeFileSync(path.join(directory, "study.csv"), csvText(rows));
+    runTool(pageWriter, ["study.csv", "study.html", ...swept], directory);
+    return await openStudy(browser, path.join(directory, "study.html"), name);
+  } finally {
+    removeScratch(directory);
+  }
 }
 
 // Every chart against each swept parameter, one set for each value of the others, holds the
@@ -102,8 +112,8 @@ async function checkCharts(page, name, rows, swept) {
         JSON.stringify(drawn.map((chart) => chart.name)) === JSON.stringify(expected.map((chart) => chart.name)),
         drawn.map((chart) => chart.name).join("; "));
   for (const chart of drawn) {
-    check(`${name}: chart ${chart.name} is drawn`, chart.canvas && chart.missing.length === 0,
-          `not drawn: ${chart.missing.join(", ")}`);
+    check(`${name}: chart ${chart.name} is drawn`, chart.canvas && chart.valued > 0 && chart.missing.length === 0,
+          chart.valued > 0 ? `not drawn: ${chart.missing.join(", ")}` : "no line has a value");
   }
   const shown = await page.evaluate(() => Object.fromEntries(Object.entries(window.type274Study.charts)
     .map(([chartName, chart]) => [chartName, chart.data])));
@@ -170,7 +180,7 @@ await withBrowser(async (browser) => {
                                         "the series \"a,b.csv\", line 3:\n<b onclick=\"window.injected=1\">bad</b>"));
   twoParameters.push(failedCase("plain-failure", 2000, 4.19, "Stop message: the simulation was ended"));
   const swept = ["flow_rate", "specific_heat"];
-  const page = await openStudy(browser, path.resolve(pageWriter), "two-parameters", twoParameters, swept);
+  const page = await openWrittenStudy(browser, path.resolve(pageWriter), "two-parameters", twoParameters, swept);
   if (page) {
     const headline = await page.$eval("#headline", (element) => element.textContent);
     check("two-parameters: the headline counts the cases", headline === "8 cases: 6 ok, 2 failed; swept: flow_rate and specific_heat",
@@ -191,7 +201,7 @@ await withBrowser(async (browser) => {
       ? failedCase(`c${position}`, flowRate, 4.19, `series ${position} cannot be read`)
       : completedCase(`c${position}`, flowRate, 4.19, position));
   }
-  const manyPage = await openStudy(browser, path.resolve(pageWriter), "many-cases", manyCases, ["flow_rate"]);
+  const manyPage = await openWrittenStudy(browser, path.resolve(pageWriter), "many-cases", manyCases, ["flow_rate"]);
   if (manyPage) {
     const pager = await manyPage.$eval("#cases-pager span", (element) => element.textContent);
     check("many-cases: the table shows its first page", pager === `cases 1 to ${casesPerPage} of ${largestCaseCount}`, pager);
@@ -199,6 +209,38 @@ await withBrowser(async (browser) => {
     await checkFailedCases(manyPage, "many-cases", manyCases);
     await checkSorting(manyPage, "many-cases", manyCases,
                        [["energy_drawn", true], ["mean_capacity_to_power_cooling", true], ["name", false]]);
+  }
+
+  // The README's example, run by the tool: which flow rate keeps the fluid leaving to the
+  // ground loop above 0 over the built-in year.
+  const sweepDirectory = scratchDirectory("flow-rate-sweep");
+  try {
+    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study"], sweepDirectory);
+    const studyFolder = path.join(sweepDirectory, "flow-study");
+    const rows = readCsv(path.join(studyFolder, "study.csv"));
+    const sweepPage = await openStudy(browser, path.join(studyFolder, "study.html"), "flow-rate-sweep");
+    if (sweepPage) {
+      const headline = await sweepPage.$eval("#headline", (element) => element.textContent);
+      check("flow-rate-sweep: the headline counts the cases", headline === "39 cases: 39 ok, 0 failed; swept: flow_rate",
+            headline);
+      await checkCharts(sweepPage, "flow-rate-sweep", rows, ["flow_rate"]);
+      const note = await sweepPage.$eval("#failed-note", (element) => element.textContent);
+      check("flow-rate-sweep: no case is listed as failed", note === "Every case ran to completion.", note);
+      await checkSorting(sweepPage, "flow-rate-sweep", rows, [["min_leaving_temperature", true]]);
+      const screenshot = option("--screenshot");
+      if (screenshot) {
+        // The headline and the charts against the flow rate.
+        const width = 1100;
+        await sweepPage.setViewport({ width, height: 1300 });
+        await sweepPage.evaluate(() => window.dispatchEvent(new Event("resize")));
+        const bottom = await sweepPage.evaluate(() => document.querySelector("#figure-charts").getBoundingClientRect().bottom +
+                                                      window.scrollY);
+        await sweepPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: 0, width, height: bottom },
+                                     captureBeyondViewport: true });
+      }
+    }
+  } finally {
+    removeScratch(sweepDirectory);
   }
 });
 checks.finish();
