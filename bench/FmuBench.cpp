@@ -1,70 +1,42 @@
-// A co-simulation step of the FMI 2.0 FMU as a master makes it (inputs set, fmi2DoStep, outputs
-// read, through the binary's exported functions), against an ordinary TYPE274 call through the
-// host protocol on the loaded library, for the same heating step.
+// Co-simulation steps of both FMUs as a master makes them (inputs set, the step, outputs read,
+// through the binary's exported functions), against the same steps of the minimal FMU of each
+// version (bench/MinimalFmu.h: no state machine, no logging) and against an ordinary TYPE274
+// call through the host protocol on the loaded library, for the same heating step.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <stdexcept>
-#include <string>
 
-#include "FmuModel.h"
+#include "FmuMasters.h"
 #include "LoadedLibrary.h"
-#include "fmi2Functions.h"
 
 namespace {
 
-constexpr double load = 3000.0;
-constexpr double entering = 10.0;
-constexpr double stepSize = 1.0;
+using fmu_bench::entering;
+using fmu_bench::Fmi2Master;
+using fmu_bench::Fmi3Master;
+using fmu_bench::load;
+using fmu_bench::stepSize;
 
-fmi2ValueReference referenceOf(std::string_view name) {
-    for (const fmu::ModelVariable& variable : fmu::model.variables) {
-        if (variable.name == name) return variable.valueReference;
-    }
-    throw std::runtime_error("no variable " + std::string(name));
-}
-
-void ignoreMessages(fmi2ComponentEnvironment, fmi2String, fmi2Status, fmi2String, fmi2String, ...) {}
-
-void fmuStep(benchmark::State& state) {
-    LoadedLibrary binary(FMU_FMI2_BINARY_PATH);
-    auto* instantiate = EXPORT(binary, fmi2Instantiate);
-    auto* freeInstance = EXPORT(binary, fmi2FreeInstance);
-    auto* setupExperiment = EXPORT(binary, fmi2SetupExperiment);
-    auto* enterInitializationMode = EXPORT(binary, fmi2EnterInitializationMode);
-    auto* exitInitializationMode = EXPORT(binary, fmi2ExitInitializationMode);
-    auto* setReal = EXPORT(binary, fmi2SetReal);
-    auto* getReal = EXPORT(binary, fmi2GetReal);
-    auto* doStep = EXPORT(binary, fmi2DoStep);
-
-    const fmi2CallbackFunctions callbacks{ignoreMessages, std::calloc, std::free, nullptr, nullptr};
-    const std::string guid(fmu::model.instantiationToken);
-    fmi2Component instance = instantiate("bench", fmi2CoSimulation, guid.c_str(), "", &callbacks, fmi2False, fmi2False);
-    if (instance == nullptr || setupExperiment(instance, fmi2False, 0.0, 0.0, fmi2False, 0.0) != fmi2OK ||
-        enterInitializationMode(instance) != fmi2OK || exitInitializationMode(instance) != fmi2OK) {
+template <class Master>
+void fmuStep(benchmark::State& state, const char* binaryPath) {
+    Master master(binaryPath);
+    if (!master.ready()) {
         state.SkipWithError("the FMU did not initialise");
         return;
     }
-    const std::array<fmi2ValueReference, 2> inputReferences{referenceOf("load"), referenceOf("entering_temperature")};
-    const std::array<fmi2ValueReference, 4> outputReferences{referenceOf("part_load_ratio"),
-                                                             referenceOf("leaving_temperature"),
-                                                             referenceOf("capacity_to_power"), referenceOf("power")};
     std::array<double, 2> inputs{load, entering};
     std::array<double, 4> outputs{};
     double time = 0.0;
+    const auto step = master.step();
     // The inputs read from memory on every step, as the host's side reads them.
     benchmark::DoNotOptimize(inputs);
     for (auto _ : state) {
-        setReal(instance, inputReferences.data(), inputReferences.size(), inputs.data());
-        doStep(instance, time, stepSize, fmi2True);
-        getReal(instance, outputReferences.data(), outputReferences.size(), outputs.data());
+        step(time, inputs, outputs);
         time += stepSize;
         benchmark::DoNotOptimize(outputs);
         benchmark::ClobberMemory();
     }
-    freeInstance(instance);
 }
 
 // The arguments of one unit's call, kept in memory as a host keeps them.
@@ -107,8 +79,11 @@ void type274Call(benchmark::State& state) {
     }
 }
 
-BENCHMARK(fmuStep)->Name("FMI 2.0 co-simulation step/library");
-BENCHMARK(type274Call)->Name("FMI 2.0 co-simulation step/floor");
+BENCHMARK_CAPTURE(fmuStep<Fmi2Master>, library, FMU_FMI2_BINARY_PATH)->Name("FMI 2.0 co-simulation step/library");
+BENCHMARK_CAPTURE(fmuStep<Fmi2Master>, minimal, MINIMAL_FMI2_BINARY_PATH)->Name("FMI 2.0 co-simulation step/minimal");
+BENCHMARK_CAPTURE(fmuStep<Fmi3Master>, library, FMU_FMI3_BINARY_PATH)->Name("FMI 3.0 co-simulation step/library");
+BENCHMARK_CAPTURE(fmuStep<Fmi3Master>, minimal, MINIMAL_FMI3_BINARY_PATH)->Name("FMI 3.0 co-simulation step/minimal");
+BENCHMARK(type274Call)->Name("FMU co-simulation step/TYPE274 call");
 
 }  // namespace
 

@@ -73,6 +73,11 @@ if [[ -x "$native/bin/component_instructions" ]]; then
   bench/count_instructions.py "$native/bin/component_instructions" "$results/instructions.json" || true
 fi
 
+# The FMU steps' instructions against the minimal FMU's, under callgrind (unaffected by load).
+if [[ -x "$native/bin/fmu_instructions" ]]; then
+  bench/count_fmu_instructions.py "$native/bin/fmu_instructions" "$results/fmu_instructions.json" || true
+fi
+
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 cat > "$results/context.json" <<JSON
 {"started": "$started", "processors": $(nproc), "processor": "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs)",

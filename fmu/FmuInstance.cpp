@@ -15,10 +15,6 @@ namespace {
 constexpr std::size_t messageCapacity = 512;
 constexpr double largestFinite = std::numeric_limits<double>::max();
 
-// Set in a variable's mask of settable states when its values are checked before they are set.
-constexpr unsigned checkedValues = 1u << 31;
-static_assert((anyState & checkedValues) == 0);
-
 // Communication points that differ by less than this share of the time (or than this, near
 // zero) are the same point.
 constexpr double timeTolerance = 1e-9;
@@ -49,13 +45,7 @@ bool canSet(const ModelVariable& variable, State state) {
     return false;
 }
 
-unsigned settableStatesOf(const ModelVariable& variable) {
-    unsigned states = variable.positive ? checkedValues : 0;
-    for (unsigned state = instantiated; state <= failed; state <<= 1) {
-        if (canSet(variable, static_cast<State>(state))) states |= state;
-    }
-    return states;
-}
+std::size_t bitPosition(State state) { return static_cast<std::size_t>(__builtin_ctz(state)); }
 
 [[gnu::cold, gnu::noinline]] Status refuseUnknown(Instance& instance, const char* function, ValueReference reference) {
     return fail(instance, function, "unknown value reference %u", reference);
@@ -80,10 +70,14 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return Status::ok;
 }
 
-// A getter while the outputs are not current: every reference checked before the model is
-// evaluated, and the model evaluated only when an output is asked for.
-[[gnu::noinline]] Status getRealsEvaluating(Instance& instance, const char* function,
-                                            const ValueReference references[], std::size_t count, double values[]) {
+// A getter that the quick test did not let through: the state and the arrays checked, every
+// reference checked before the model is evaluated, and the model evaluated only when an output
+// is asked for.
+[[gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function, unsigned allowedStates,
+                                         const ValueReference references[], std::size_t count, double values[]) {
+    if (!allowedIn(instance, allowedStates)) return refuseInState(instance, function);
+    if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
+    if (instance.outputsCurrent) return copyReals(instance, function, references, count, values);
     bool outputAsked = false;
     for (std::size_t i = 0; i < count; ++i) {
         const ModelVariable* variable = findVariable(references[i]);
@@ -94,17 +88,20 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return copyReals(instance, function, references, count, values);
 }
 
-// A setter from the first reference that the quick test did not pass: each one checked in full,
-// its value too where the model restricts it.
+// A setter from the first reference that the quick test did not let through (or from the
+// start, for a wrong state or wrong arrays): each one checked in full, its value too where the
+// model restricts it.
 [[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
                                                     const ValueReference references[], std::size_t count,
-                                                    const double values[]) {
-    for (std::size_t i = 0; i < count; ++i) {
+                                                    const double values[], std::size_t from) {
+    if (!allowedIn(instance, settable)) return refuseInState(instance, function);
+    if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
+    for (std::size_t i = from; i < count; ++i) {
         const ValueReference reference = references[i];
         const ModelVariable* variable = findVariable(reference);
         if (variable == nullptr) return refuseUnknown(instance, function, reference);
         const auto name = static_cast<int>(variable->name.size());
-        if ((instance.settableStates[reference] & instance.state) == 0) {
+        if (!canSet(*variable, instance.state)) {
             return fail(instance, function, "variable '%.*s' (value reference %u) cannot be set in state %s", name,
                         variable->name.data(), reference, stateName(instance));
         }
@@ -115,14 +112,40 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
         }
         instance.values[reference] = values[i];
     }
-    instance.outputsCurrent = false;
+    if (count > 0) instance.outputsCurrent = false;
+    return Status::ok;
+}
+
+// A step that the quick test did not let through: every check in turn, and the step when they
+// all pass (from a point within the tolerance of the FMU's time, or to the stop time).
+[[gnu::cold, gnu::noinline]] Status advanceChecked(Instance& instance, const char* function,
+                                                   double communicationPoint, double stepSize) {
+    // Positive and finite, NaN excluded, in one comparison each way.
+    if (!(stepSize > 0.0 && stepSize <= largestFinite)) {
+        return fail(instance, function, "the communication step size %g is not positive and finite", stepSize);
+    }
+    if (!samePoint(communicationPoint, instance.time())) {
+        return fail(instance, function, "the communication point %.17g is not the FMU's time %.17g",
+                    communicationPoint, instance.time());
+    }
+    const double end = communicationPoint + stepSize;
+    if (!(end <= largestFinite)) {
+        return fail(instance, function, "the step of %g from %g ends at a time that is not finite", stepSize,
+                    communicationPoint);
+    }
+    if (instance.stopTimeDefined && end > instance.stopTime && !samePoint(end, instance.stopTime)) {
+        return fail(instance, function, "the step to %.17g passes the stop time %.17g", end, instance.stopTime);
+    }
+    instance.time() = end;
+    if (!instance.outputsCurrent) evaluateOutputs(instance);
     return Status::ok;
 }
 
 }  // namespace
 
 Status fail(Instance& instance, const char* function, const char* format, ...) {
-    instance.state = failed;
+    enterState(instance, failed);
+    instance.outputsCurrent = false;
     if (instance.logger == nullptr || !instance.loggingOn) return Status::error;
     char text[messageCapacity];
     const int prefix = std::snprintf(text, sizeof text, "%s: ", function);
@@ -162,24 +185,27 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     void* memory = importer.allocate(1, sizeof(Instance));
     auto* name = static_cast<char*>(importer.allocate(nameSize, 1));
     auto* values = static_cast<double*>(importer.allocate(variableCount, sizeof(double)));
-    auto* settableStates = static_cast<unsigned*>(importer.allocate(variableCount, sizeof(unsigned)));
-    if (memory == nullptr || name == nullptr || values == nullptr || settableStates == nullptr) {
+    auto* quickSettable = static_cast<unsigned char*>(importer.allocate(stateCount * variableCount, 1));
+    if (memory == nullptr || name == nullptr || values == nullptr || quickSettable == nullptr) {
         importer.release(memory);
         importer.release(name);
         importer.release(values);
-        importer.release(settableStates);
+        importer.release(quickSettable);
         fail(stand, function, "out of memory");
         return nullptr;
     }
     std::memcpy(name, instanceName, nameSize);
-    for (const ModelVariable& variable : model.variables) {
-        settableStates[variable.valueReference] = settableStatesOf(variable);
+    for (std::size_t bit = 0; bit < stateCount; ++bit) {
+        for (const ModelVariable& variable : model.variables) {
+            quickSettable[bit * variableCount + variable.valueReference] =
+                canSet(variable, static_cast<State>(1u << bit)) && !variable.positive;
+        }
     }
     auto* instance = new (memory) Instance(stand);
     instance->name = name;
     instance->release = importer.release;
     instance->values = values;
-    instance->settableStates = settableStates;
+    instance->quickSettable = quickSettable;
     instance->kind = kind;
     startOver(*instance);
     return instance;
@@ -190,20 +216,29 @@ void freeInstance(void* handle) {
     if (instance == nullptr) return;
     const Release release = instance->release;
     release(instance->values);
-    release(instance->settableStates);
+    release(instance->quickSettable);
     release(const_cast<char*>(instance->name));
     instance->~Instance();
     release(instance);
 }
 
+void enterState(Instance& instance, State state) {
+    instance.state = state;
+    // The stand-in reporter of a failed instantiation has no table.
+    if (instance.quickSettable != nullptr) {
+        instance.settableNow = instance.quickSettable + bitPosition(state) * model.variables.size();
+    }
+}
+
 void startOver(Instance& instance) {
-    instance.state = instantiated;
+    enterState(instance, instantiated);
     setStartValues({instance.values, model.variables.size()});
     instance.time() = model.defaultExperiment.startTime;
     instance.outputsCurrent = false;
     instance.startTime = model.defaultExperiment.startTime;
     instance.stopTimeDefined = false;
     instance.stopTime = 0.0;
+    instance.stepLimit = largestFinite;
 }
 
 Status refuseInState(Instance& instance, const char* function) {
@@ -260,6 +295,7 @@ Status setExperiment(Instance& instance, const char* function, double startTime,
     instance.time() = startTime;
     instance.stopTimeDefined = stopTimeDefined;
     instance.stopTime = stopTime;
+    instance.stepLimit = stopTimeDefined && stopTime < largestFinite ? stopTime : largestFinite;
     return Status::ok;
 }
 
@@ -277,7 +313,7 @@ Status setTime(void* handle, const char* function, double time) {
 Status enterContinuousTimeMode(void* handle, const char* function) {
     Instance* instance = enterAs(Interface::modelExchange, handle, function, eventMode);
     if (instance == nullptr) return Status::error;
-    instance->state = continuousTimeMode;
+    enterState(*instance, continuousTimeMode);
     return Status::ok;
 }
 
@@ -295,29 +331,37 @@ Status refuseNullArrays(Instance& instance, const char* function, std::size_t co
     return fail(instance, function, "null array for %llu value references", wide(count));
 }
 
-Status getReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
-                double values[]) {
-    if (!instance.outputsCurrent) return getRealsEvaluating(instance, function, references, count, values);
-    return copyReals(instance, function, references, count, values);
+Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
+                std::size_t count, double values[]) {
+    auto* instance = static_cast<Instance*>(handle);
+    if (instance == nullptr) return Status::error;
+    // Current outputs mean a state in which they may be read: the state needs no test of its own.
+    if (!instance->outputsCurrent || count == 0 || references == nullptr || values == nullptr) [[unlikely]] {
+        return getRealsChecked(*instance, function, allowedStates, references, count, values);
+    }
+    return copyReals(*instance, function, references, count, values);
 }
 
-Status setReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]) {
+    auto* instance = static_cast<Instance*>(handle);
+    if (instance == nullptr) return Status::error;
+    if (count == 0 || references == nullptr || values == nullptr) [[unlikely]] {
+        return setRealsChecked(*instance, function, references, count, values, 0);
+    }
     const std::size_t variableCount = model.variables.size();
-    // The instance's fields read once: the compiler cannot tell the values from them.
-    const unsigned state = instance.state;
-    const unsigned stateOrChecked = state | checkedValues;
-    const unsigned* const settableStates = instance.settableStates;
-    double* const current = instance.values;
+    // The instance's fields read once: the compiler cannot tell the values from them. In a state
+    // that sets nothing, every flag is clear.
+    const unsigned char* const settableNow = instance->settableNow;
+    double* const current = instance->values;
     for (std::size_t i = 0; i < count; ++i) {
         const ValueReference reference = references[i];
-        // Settable now and set without a check of its value, in one test.
-        if (reference >= variableCount || (settableStates[reference] & stateOrChecked) != state) [[unlikely]] {
-            return setRealsChecked(instance, function, references + i, count - i, values + i);
+        if (reference >= variableCount || settableNow[reference] == 0) [[unlikely]] {
+            return setRealsChecked(*instance, function, references, count, values, i);
         }
         current[reference] = values[i];
     }
-    if (count > 0) instance.outputsCurrent = false;
+    instance->outputsCurrent = false;
     return Status::ok;
 }
 
@@ -346,25 +390,12 @@ Status notSupported(void* handle, const char* function, const char* reason) {
 }
 
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
-    const double time = instance.time();
-    // Positive and finite, NaN excluded, in one comparison each way.
-    if (!(stepSize > 0.0 && stepSize <= largestFinite)) {
-        return fail(instance, function, "the communication step size %g is not positive and finite", stepSize);
+    const double end = communicationPoint + stepSize;
+    // The usual step: of a positive size, from the FMU's time exactly, ending before the limit.
+    if (!(stepSize > 0.0) || communicationPoint != instance.time() || !(end <= instance.stepLimit)) [[unlikely]] {
+        return advanceChecked(instance, function, communicationPoint, stepSize);
     }
-    // The master's time is most often the FMU's exactly: the tolerance only when it is not.
-    if (communicationPoint != time && !samePoint(communicationPoint, time)) {
-        return fail(instance, function, "the communication point %.17g is not the FMU's time %.17g",
-                    communicationPoint, time);
-    }
-    const double next = communicationPoint + stepSize;
-    if (!(next <= largestFinite)) {
-        return fail(instance, function, "the step of %g from %g ends at a time that is not finite", stepSize,
-                    communicationPoint);
-    }
-    if (instance.stopTimeDefined && next > instance.stopTime && !samePoint(next, instance.stopTime)) {
-        return fail(instance, function, "the step to %.17g passes the stop time %.17g", next, instance.stopTime);
-    }
-    instance.time() = next;
+    instance.time() = end;
     // The outputs at the end of the step computed now, while the master's next calls proceed.
     if (!instance.outputsCurrent) evaluateOutputs(instance);
     return Status::ok;

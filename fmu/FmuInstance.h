@@ -74,18 +74,24 @@ struct Instance {
     const char* name;
     Release release;
     double* values;
-    // For every value reference, the states in which the variable may be set, and whether its
-    // values are checked.
-    unsigned* settableStates;
+    // For each state in turn, one flag per value reference: whether the variable may be set in
+    // that state without a check of its value; and the row of the instance's state.
+    unsigned char* quickSettable;
+    const unsigned char* settableNow;
     Interface kind;
     State state;
     bool loggingOn;
+    // The outputs are those of the present inputs and parameters; only ever true in a state in
+    // which they may be read.
     bool outputsCurrent;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;
     bool stopTimeDefined;
     double startTime;
     double stopTime;
+    // The latest end of a step that needs no further check: the stop time when there is one,
+    // and the largest finite time at the most.
+    double stepLimit;
 
     double& time() { return values[model.independentVariable]; }
 };
@@ -103,6 +109,7 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
                       const char* token);
 void freeInstance(void* handle);
 void startOver(Instance& instance);
+void enterState(Instance& instance, State state);
 
 [[gnu::cold, gnu::noinline]] Status refuseInState(Instance& instance, const char* function);
 [[gnu::cold, gnu::noinline]] Status refuseInterface(Instance& instance, const char* function, Interface wanted);
@@ -133,9 +140,11 @@ inline bool nullArrays(std::size_t count, const void* references, const void* va
 }
 [[gnu::cold, gnu::noinline]] Status refuseNullArrays(Instance& instance, const char* function, std::size_t count);
 
-Status getReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
-                double values[]);
-Status setReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
+// The getter and the setter of the model's variables, allowed in the given states; the state,
+// the arrays and every value reference checked, and a value where the model restricts it.
+Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
+                std::size_t count, double values[]);
+Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]);
 // A getter or setter of a type that the model has no variables of, its arrays checked.
 Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
@@ -144,16 +153,13 @@ Status noVariablesOfType(Instance& instance, const char* function, const ValueRe
 Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count);
 Status notSupported(void* handle, const char* function, const char* reason);
 
-// The instance for a co-simulation step, or null with the refusal logged.
+// The instance for a co-simulation step, or null with the refusal logged. Only a co-simulation
+// instance reaches step mode, so the state tells the interface too.
 inline Instance* enterStep(void* handle, const char* function) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return nullptr;
     if (!allowedIn(*instance, stepMode)) [[unlikely]] {
         refuseInState(*instance, function);
-        return nullptr;
-    }
-    if (instance->kind != Interface::coSimulation) [[unlikely]] {
-        refuseInterface(*instance, function, Interface::coSimulation);
         return nullptr;
     }
     return instance;

@@ -11,12 +11,6 @@ namespace type274run {
 
 namespace {
 
-// Each step of the series is its time, inputs and outputs.
-constexpr std::size_t seriesColumns = 1 + heatpump::inputs.size() + heatpump::outputs.size();
-// The series goes to the file in blocks of this size.
-constexpr std::size_t writeBlock = std::size_t{1} << 20;
-// A step's numbers, each with the comma before it.
-constexpr std::size_t longestStep = seriesColumns * (longestRoundTrip + 1);
 
 // The library's messages are shown up to this size; a longer file is cut, and says so.
 constexpr std::size_t largestMessageText = 4u << 20;
@@ -128,39 +122,22 @@ ReportSink::ReportSink(PendingOutputFile& file, std::optional<std::filesystem::p
     : file_(file), listingFile_(std::move(listingFile)) {}
 
 void ReportSink::write(std::string_view text) {
-    file_.write(buffer_.data(), used_);
     file_.write(text.data(), text.size());
-    bytesWritten_ += used_ + text.size();
-    used_ = 0;
+    bytesWritten_ += text.size();
 }
 
 void ReportSink::begin(const RunSetting&) {
     bytesWritten_ = 0;
-    buffer_.resize(writeBlock);
-    used_ = 0;
+    chart_ = ChartSeries{};
     write(reportPage.substr(0, reportPage.find(seriesMarker)));
-    write("[");
 }
 
-void ReportSink::step(const StepResult& result) {
-    if (buffer_.size() - used_ < longestStep) write();
-    char* at = buffer_.data() + used_;
-    // A comma before every number but the series' first.
-    if (result.index > 0) *at++ = ',';
-    at = appendJsonNumber(at, result.time);
-    for (const double value : result.inputs) {
-        *at++ = ',';
-        at = appendJsonNumber(at, value);
-    }
-    for (const double value : result.outputs) {
-        *at++ = ',';
-        at = appendJsonNumber(at, value);
-    }
-    used_ = static_cast<std::size_t>(at - buffer_.data());
-}
+void ReportSink::step(const StepResult& result) { chart_.add(result); }
 
 void ReportSink::finish(const RunRecord& run) {
-    write("]");
+    std::string series;
+    chart_.appendJson(series);
+    write(series);
     const std::size_t afterSeries = reportPage.find(seriesMarker) + seriesMarker.size();
     const std::size_t reportAt = reportPage.find(reportMarker);
     write(reportPage.substr(afterSeries, reportAt - afterSeries));
@@ -222,6 +199,17 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
             lines += ']';
         }
         lines += ']';
+    }
+    {
+        std::string& list = report.key("cautions");
+        list += '[';
+        bool first = true;
+        for (const std::string& caution : runCautions(record)) {
+            if (!first) list += ',';
+            first = false;
+            appendJsonString(list, caution);
+        }
+        list += ']';
     }
     {
         std::string& list = report.key("findings");

@@ -9,14 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "ChartSeries.h"
 #include "PendingOutputFile.h"
 #include "ResultSink.h"
 
 namespace type274run {
 
-// The series is written to the file as the steps come, the rest when the run has ended.
+// The page's head is written when the run begins; the series, gathered for the charts as the
+// steps come, and the rest when the run has ended.
 class ReportSink : public ResultSink {
 public:
     // The listing is shown from its file; none: it went to standard error.
@@ -31,13 +32,11 @@ public:
 
 private:
     std::string reportJson(const RunRecord& record) const;
-    // Writes what the buffer holds, then the text.
-    void write(std::string_view text = {});
+    void write(std::string_view text);
 
     PendingOutputFile& file_;
     std::optional<std::filesystem::path> listingFile_;
-    std::vector<char> buffer_;  // the series' numbers not written yet
-    std::size_t used_ = 0;
+    ChartSeries chart_;
     std::uint64_t bytesWritten_ = 0;
 };
 

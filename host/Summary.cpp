@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "NumberText.h"
+#include "Series.h"
 #include "TextExcerpt.h"
 
 namespace type274run {
@@ -16,6 +17,7 @@ constexpr std::size_t labelWidth = 30;
 constexpr int figureDigits = 7;
 constexpr int energyDigits = 10;
 constexpr int secondsDigits = 3;
+constexpr int yearsDigits = 3;
 
 std::string figure(double value) { return std::isnan(value) ? std::string("none") : readable(value, figureDigits); }
 
@@ -24,6 +26,24 @@ std::string range(double lowest, double highest) {
 }
 
 }  // namespace
+
+std::vector<std::string> runCautions(const RunRecord& run) {
+    const RunStatistics& statistics = run.statistics;
+    std::vector<std::string> cautions;
+    const double years = (statistics.lastTime() - statistics.firstTime()) / hoursPerYear;
+    if (statistics.steps() > 0 && years > longestPlausibleYears) {
+        cautions.push_back("the series spans " + readable(years, yearsDigits) +
+                          " years: time is read in hours, so a series in minutes or seconds must be given in hours");
+    }
+    if (statistics.stepsBeforeStart() > 1) {
+        cautions.push_back(std::to_string(statistics.stepsBeforeStart()) + " steps fall before time " +
+                          roundTrip(run.setting.startTime + run.setting.timeStep * 0.5) +
+                          " and give zeros: the library's start time is " + roundTrip(run.setting.startTime) +
+                          " and its time step " + roundTrip(run.setting.timeStep) +
+                          ", so a series of shorter steps loses its first ones");
+    }
+    return cautions;
+}
 
 FigureLines summaryFigures(const RunRecord& run) {
     const RunStatistics& statistics = run.statistics;
@@ -53,6 +73,7 @@ FigureLines summaryFigures(const RunRecord& run) {
         {"", "  (flow rate x specific heat x |entering - leaving temperature| x step; drawn when the fluid\n"
              "   leaves colder than it entered, rejected when it leaves warmer; kJ for kg/h, kJ/kg K, h)"},
     };
+    for (const std::string& caution : runCautions(run)) lines.emplace_back("Caution", caution);
     for (const Finding& finding : statistics.findings()) lines.emplace_back(finding.label, findingValue(finding));
     lines.emplace_back("Notices", run.end.notices ? std::to_string(*run.end.notices)
                                                   : std::string("not known (the log has no closing summary)"));

@@ -301,7 +301,7 @@ std::string modelSectionHtml() { return html(modelText()); }
 
 std::string withModelSection(std::string_view markdown) {
     const std::string section = modelSectionMarkdown();
-    const std::string_view heading = section.substr(0, section.find('\n') + 1);
+    const std::string_view heading = std::string_view(section).substr(0, section.find('\n') + 1);
     const std::string_view nextSection = "\n## ";
     std::size_t start = markdown.starts_with(heading) ? 0 : markdown.find("\n" + std::string(heading));
     if (start == std::string_view::npos) {

@@ -120,14 +120,14 @@ fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean toleranceDefined, fm
 fmi2Status fmi2EnterInitializationMode(fmi2Component c) {
     fmu::Instance* instance = fmu::enter(c, "fmi2EnterInitializationMode", fmu::instantiated);
     if (instance == nullptr) return fmi2Error;
-    instance->state = fmu::initializationMode;
+    fmu::enterState(*instance, fmu::initializationMode);
     return fmi2OK;
 }
 
 fmi2Status fmi2ExitInitializationMode(fmi2Component c) {
     fmu::Instance* instance = fmu::enter(c, "fmi2ExitInitializationMode", fmu::initializationMode);
     if (instance == nullptr) return fmi2Error;
-    instance->state = instance->kind == Interface::modelExchange ? fmu::eventMode : fmu::stepMode;
+    fmu::enterState(*instance, instance->kind == Interface::modelExchange ? fmu::eventMode : fmu::stepMode);
     return fmi2OK;
 }
 
@@ -135,7 +135,7 @@ fmi2Status fmi2Terminate(fmi2Component c) {
     fmu::Instance* instance =
         fmu::enter(c, "fmi2Terminate", fmu::eventMode | fmu::continuousTimeMode | fmu::stepMode);
     if (instance == nullptr) return fmi2Error;
-    instance->state = fmu::terminated;
+    fmu::enterState(*instance, fmu::terminated);
     return fmi2OK;
 }
 
@@ -147,14 +147,7 @@ fmi2Status fmi2Reset(fmi2Component c) {
 }
 
 fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Real value[]) {
-    const char* function = "fmi2GetReal";
-    auto* instance = static_cast<fmu::Instance*>(c);
-    if (instance == nullptr) return fmi2Error;
-    if (!fmu::allowedIn(*instance, afterInitialisation)) [[unlikely]] {
-        return status(fmu::refuseInState(*instance, function));
-    }
-    if (fmu::nullArrays(nvr, vr, value)) return status(fmu::refuseNullArrays(*instance, function, nvr));
-    return status(fmu::getReals(*instance, function, vr, nvr, value));
+    return status(fmu::getReals(c, "fmi2GetReal", afterInitialisation, vr, nvr, value));
 }
 
 fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Integer value[]) {
@@ -170,12 +163,7 @@ fmi2Status fmi2GetString(fmi2Component c, const fmi2ValueReference vr[], size_t 
 }
 
 fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, const fmi2Real value[]) {
-    const char* function = "fmi2SetReal";
-    auto* instance = static_cast<fmu::Instance*>(c);
-    if (instance == nullptr) return fmi2Error;
-    if (!fmu::allowedIn(*instance, fmu::settable)) [[unlikely]] return status(fmu::refuseInState(*instance, function));
-    if (fmu::nullArrays(nvr, vr, value)) return status(fmu::refuseNullArrays(*instance, function, nvr));
-    return status(fmu::setReals(*instance, function, vr, nvr, value));
+    return status(fmu::setReals(c, "fmi2SetReal", vr, nvr, value));
 }
 
 fmi2Status fmi2SetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, const fmi2Integer value[]) {
@@ -226,7 +214,7 @@ fmi2Status fmi2EnterEventMode(fmi2Component c) {
     fmu::Instance* instance = fmu::enterAs(Interface::modelExchange, c, "fmi2EnterEventMode",
                                            fmu::eventMode | fmu::continuousTimeMode);
     if (instance == nullptr) return fmi2Error;
-    instance->state = fmu::eventMode;
+    fmu::enterState(*instance, fmu::eventMode);
     return fmi2OK;
 }
 

@@ -54,6 +54,17 @@ bool arraysWrong(size_t nValueReferences, const fmi3ValueReference valueReferenc
                             fmu::wide(nValueReferences)));
 }
 
+// A getter or setter whose count of values is not its count of value references, refused with
+// the first reason in the order of the checks: the state, the arrays, the counts.
+[[gnu::cold, gnu::noinline]] fmi3Status refuseCounts(fmi3Instance handle, const char* function,
+                                                     unsigned allowedStates, size_t nValueReferences,
+                                                     const fmi3ValueReference valueReferences[], const void* values,
+                                                     size_t nValues) {
+    fmu::Instance* instance = fmu::enter(handle, function, allowedStates);
+    if (instance == nullptr) return fmi3Error;
+    return refuseArrays(*instance, function, nValueReferences, valueReferences, values, nValues);
+}
+
 // Getters and setters of the types the model has no variables of: any value reference is unknown.
 fmi3Status noVariablesOfType(fmi3Instance handle, const char* function, unsigned allowedStates,
                              const fmi3ValueReference valueReferences[], size_t nValueReferences, const void* values,
@@ -178,7 +189,7 @@ fmi3Status fmi3EnterInitializationMode(fmi3Instance instance, fmi3Boolean tolera
     fmu::Instance* self = fmu::enter(instance, function, fmu::instantiated);
     if (self == nullptr) return fmi3Error;
     if (fmu::setExperiment(*self, function, startTime, stopTimeDefined, stopTime) != Status::ok) return fmi3Error;
-    self->state = fmu::initializationMode;
+    fmu::enterState(*self, fmu::initializationMode);
     return fmi3OK;
 }
 
@@ -186,7 +197,7 @@ fmi3Status fmi3ExitInitializationMode(fmi3Instance instance) {
     fmu::Instance* self = fmu::enter(instance, "fmi3ExitInitializationMode", fmu::initializationMode);
     if (self == nullptr) return fmi3Error;
     const bool events = self->kind == Interface::modelExchange || self->eventModeUsed;
-    self->state = events ? fmu::eventMode : fmu::stepMode;
+    fmu::enterState(*self, events ? fmu::eventMode : fmu::stepMode);
     return fmi3OK;
 }
 
@@ -197,7 +208,7 @@ fmi3Status fmi3EnterEventMode(fmi3Instance instance) {
     if (self->kind == Interface::coSimulation && !self->eventModeUsed) {
         return status(fmu::fail(*self, function, "the instance was made without event mode"));
     }
-    self->state = fmu::eventMode;
+    fmu::enterState(*self, fmu::eventMode);
     return fmi3OK;
 }
 
@@ -205,7 +216,7 @@ fmi3Status fmi3Terminate(fmi3Instance instance) {
     fmu::Instance* self =
         fmu::enter(instance, "fmi3Terminate", fmu::eventMode | fmu::continuousTimeMode | fmu::stepMode);
     if (self == nullptr) return fmi3Error;
-    self->state = fmu::terminated;
+    fmu::enterState(*self, fmu::terminated);
     return fmi3OK;
 }
 
@@ -219,25 +230,19 @@ fmi3Status fmi3Reset(fmi3Instance instance) {
 fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3GetFloat64";
-    auto* self = static_cast<fmu::Instance*>(instance);
-    if (self == nullptr) return fmi3Error;
-    if (!fmu::allowedIn(*self, gettable)) [[unlikely]] return status(fmu::refuseInState(*self, function));
-    if (arraysWrong(nValueReferences, valueReferences, values, nValues)) [[unlikely]] {
-        return refuseArrays(*self, function, nValueReferences, valueReferences, values, nValues);
+    if (nValues != nValueReferences) [[unlikely]] {
+        return refuseCounts(instance, function, gettable, nValueReferences, valueReferences, values, nValues);
     }
-    return status(fmu::getReals(*self, function, valueReferences, nValueReferences, values));
+    return status(fmu::getReals(instance, function, gettable, valueReferences, nValueReferences, values));
 }
 
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
-    auto* self = static_cast<fmu::Instance*>(instance);
-    if (self == nullptr) return fmi3Error;
-    if (!fmu::allowedIn(*self, fmu::settable)) [[unlikely]] return status(fmu::refuseInState(*self, function));
-    if (arraysWrong(nValueReferences, valueReferences, values, nValues)) [[unlikely]] {
-        return refuseArrays(*self, function, nValueReferences, valueReferences, values, nValues);
+    if (nValues != nValueReferences) [[unlikely]] {
+        return refuseCounts(instance, function, fmu::settable, nValueReferences, valueReferences, values, nValues);
     }
-    return status(fmu::setReals(*self, function, valueReferences, nValueReferences, values));
+    return status(fmu::setReals(instance, function, valueReferences, nValueReferences, values));
 }
 
 #define FMI3_NO_VARIABLES_OF_TYPE(TypeName, ValueType)                                                               \
@@ -507,7 +512,7 @@ fmi3Status fmi3GetNumberOfContinuousStates(fmi3Instance instance, size_t* nConti
 fmi3Status fmi3EnterStepMode(fmi3Instance instance) {
     fmu::Instance* self = fmu::enterAs(Interface::coSimulation, instance, "fmi3EnterStepMode", fmu::eventMode);
     if (self == nullptr) return fmi3Error;
-    self->state = fmu::stepMode;
+    fmu::enterState(*self, fmu::stepMode);
     return fmi3OK;
 }
 

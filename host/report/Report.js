@@ -106,8 +106,10 @@
       ["Warnings", String(run.warnings)],
       ["Errors", String(run.errors)],
     ]);
+    const cautions = document.getElementById("cautions");
+    for (const caution of report.cautions) cautions.appendChild(element("p", `Caution: ${caution}.`, "caution"));
     const figures = document.getElementById("summary-figures");
-    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors"]);
+    const shownAbove = new Set(["Library", "Protocol version", "Series", "Notices", "Warnings", "Errors", "Caution"]);
     for (const [label, value] of report.summary) {
       if (!shownAbove.has(label)) tableRow(figures, [label, value.trim()]);
     }
@@ -265,8 +267,8 @@
     }, values);
     if (buckets) {
       addNote(chart, `The series has ${counted(report.run.steps, "step")}, more than the ${buckets.limit} that a ` +
-                     `chart draws one by one: each point stands for ${buckets.width} of time, and shows the ` +
-                     `lowest and the highest value of its steps.`);
+                     `chart draws one by one: each point stands for a bucket of ${readable(buckets.width)} hours ` +
+                     `and shows the lowest and the highest value of its steps.`);
     }
     linkedCharts.push(chart);
     return chart;

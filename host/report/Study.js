@@ -172,7 +172,14 @@
     [...header.children].forEach((heading, column) => {
       heading.dataset.column = study.columns[column];
       if (sorting.column === column) heading.setAttribute("aria-sort", sorting.descending ? "descending" : "ascending");
+      heading.tabIndex = 0;
       heading.addEventListener("click", () => sortCases(column));
+      heading.addEventListener("keydown", (event) => {
+        if (event.key !== "Enter" && event.key !== " ") return;
+        event.preventDefault();
+        sortCases(column);
+        document.querySelector(`#cases-table th[data-column="${CSS.escape(study.columns[column])}"]`).focus();
+      });
     });
     for (const position of order.slice(firstShown, firstShown + casesPerPage)) {
       const row = study.rows[position];

@@ -282,6 +282,60 @@ await withBrowser(async (browser) => {
   check("one-row: the headline counts 1 step", headline.startsWith("1 step of "), headline);
   removeScratch(oneRow);
 
+  // Ten years of minutes, 5,256,000 steps: the charts carry buckets of time, the page stays
+  // small and opens; the months still come from every step.
+  const long = scratchDirectory("long-series");
+  try {
+    const minutesPerHour = 60;
+    const stepCount = 10 * 8760 * minutesPerHour;
+    const csv = fs.openSync(path.join(long, "long.csv"), "w");
+    fs.writeSync(csv, "time,load,entering_temperature\n");
+    const rowsPerWrite = 100000;
+    for (let first = 0; first < stepCount; first += rowsPerWrite) {
+      const block = [];
+      for (let step = first; step < Math.min(stepCount, first + rowsPerWrite); ++step) {
+        const time = (step + 1) / minutesPerHour;
+        block.push(`${time},${Math.round(4000 * Math.cos(time * 2 * Math.PI / 8760) + 800 * Math.sin(time))},` +
+                   `${(13 - 8 * Math.cos((time - 700) * 2 * Math.PI / 8760)).toFixed(3)}`);
+      }
+      fs.writeSync(csv, block.join("\n") + "\n");
+    }
+    fs.closeSync(csv);
+    runTool(path.resolve(tool), ["--input", "long.csv", "--output", "long-outputs.csv", "--listing", "listing.txt",
+                                 "--report", "report.html"], long);
+    const tenMegabytes = 10 * 1024 * 1024;
+    const bytes = fs.statSync(path.join(long, "report.html")).size;
+    check(`long-series: the report of ${stepCount} steps is under ${tenMegabytes} bytes`, bytes < tenMegabytes,
+          String(bytes));
+    const { page, built, problems } = await openPage(browser, path.join(long, "report.html"), "type274Report");
+    check("long-series: the page loads and builds the report with no console error", built && problems.length === 0,
+          problems.join("\n"));
+    if (built) {
+      const shown = await page.evaluate(() => ({
+        steps: window.type274Report.report.run.steps,
+        months: document.querySelectorAll("#monthly-table tr.month").length,
+        cautions: [...document.querySelectorAll("#cautions .caution")].map((caution) => caution.textContent),
+        notes: ["load", "temperatures", "part_load_ratio", "power", "capacity_to_power"].map((name) =>
+          document.querySelector(`.chart[data-chart=${name}] .chart-note`)?.textContent || ""),
+      }));
+      check("long-series: the run counts every step", shown.steps === stepCount, String(shown.steps));
+      check("long-series: the monthly table holds the ten years' months", shown.months === 120, String(shown.months));
+      check("long-series: the page cautions that the first minutes give zeros",
+            shown.cautions.length === 1 && shown.cautions[0].startsWith("Caution: 29 steps fall before time 0.5"),
+            JSON.stringify(shown.cautions));
+      check("long-series: each series chart says it draws buckets",
+            shown.notes.every((note) => note.includes("lowest and the highest value")), JSON.stringify(shown.notes));
+      const charts = await drawnCharts(page, "type274Report");
+      for (const chart of charts) {
+        check(`long-series: chart ${chart.name} is drawn`, chart.canvas && chart.missing.length === 0,
+              `not drawn: ${chart.missing.join(", ")}`);
+      }
+      await page.close();
+    }
+  } finally {
+    removeScratch(long);
+  }
+
   // A step before the start: its inputs are drawn, its zero outputs left out; one step of each
   // mode between gaps, each drawn as a point of its own.
   const early = scratchDirectory("early-step");

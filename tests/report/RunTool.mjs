@@ -16,24 +16,59 @@ export function removeScratch(directory) {
   fs.rmSync(directory, { recursive: true, force: true });
 }
 
-// Runs the tool (under `launcher` when one is given) in `directory`; throws on a failed run.
-export function runTool(tool, args, directory, launcher = []) {
+// Runs the tool (under `launcher` when one is given) in `directory`; throws when it exits with
+// another status than `expectedStatus`.
+export function runTool(tool, args, directory, launcher = [], expectedStatus = 0) {
   const command = launcher.length > 0 ? launcher[0] : tool;
   const commandArgs = launcher.length > 0 ? [...launcher.slice(1), tool, ...args] : args;
   const result = spawnSync(command, commandArgs, { cwd: directory, encoding: "utf8" });
   if (result.error) throw result.error;
-  if (result.status !== 0) {
+  if (result.status !== expectedStatus) {
     throw new Error(`${tool} ${args.join(" ")} exited ${result.status}:\n${result.stdout}\n${result.stderr}`);
   }
   return result.stdout;
 }
 
+// The records of a CSV text: a field in double quotes may hold commas, line ends and doubled
+// quotes; empty lines are no records.
+function csvRecords(text) {
+  const records = [];
+  let record = [];
+  let field = "";
+  let quoted = false;
+  let started = false;
+  const endRecord = () => {
+    if (started) records.push([...record, field]);
+    record = [];
+    field = "";
+    started = false;
+  };
+  for (let at = 0; at < text.length; ++at) {
+    const c = text[at];
+    if (quoted) {
+      if (c !== '"') field += c;
+      else if (text[at + 1] === '"') field += text[++at];
+      else quoted = false;
+    } else if (c === "\n" || (c === "\r" && text[at + 1] === "\n")) {
+      if (c === "\r") ++at;
+      endRecord();
+    } else {
+      started = true;
+      if (c === '"') quoted = true;
+      else if (c === ",") {
+        record.push(field);
+        field = "";
+      } else field += c;
+    }
+  }
+  endRecord();
+  return records;
+}
+
 // The rows of a CSV with a header, as objects of numbers (empty fields as null) or texts.
 export function readCsv(file) {
-  const lines = fs.readFileSync(file, "utf8").split("\n").filter((line) => line !== "");
-  const header = lines[0].split(",");
-  return lines.slice(1).map((line) => {
-    const fields = line.split(",");
+  const [header, ...records] = csvRecords(fs.readFileSync(file, "utf8"));
+  return records.map((fields) => {
     const row = {};
     header.forEach((name, index) => {
       const field = fields[index];

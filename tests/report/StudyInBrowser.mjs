@@ -30,6 +30,8 @@ const figureCharts = [
   ["max_part_load_ratio", ["max_part_load_ratio"]],
 ];
 const casesPerPage = 100;
+// The study's exit status when some of its cases failed.
+const casesFailedStatus = 8;
 
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
@@ -137,12 +139,21 @@ const shownCases = (page) => page.evaluate(() => [...document.querySelectorAll("
 
 // Sorting by each column, ascending and then descending, shows the cases in the order
 // computed here: numbers by value with empty values last, texts in numeric collation, ties in
-// the cases' order. Large studies are checked a page at a time.
-async function checkSorting(page, name, rows, sortColumns) {
+// the cases' order. Large studies are checked a page at a time. With `keys`, the heading is
+// chosen with the keyboard (Enter, then Space), and keeps the focus.
+async function checkSorting(page, name, rows, sortColumns, keys = undefined) {
   const collator = new Intl.Collator(undefined, { numeric: true });
   for (const [column, numeric] of sortColumns) {
     for (const descending of [false, true]) {
-      await page.click(`#cases-table th[data-column="${column}"]`);
+      const heading = `#cases-table th[data-column="${column}"]`;
+      if (keys) {
+        await page.focus(heading);
+        await page.keyboard.press(keys[Number(descending)]);
+        const focused = await page.evaluate(() => document.activeElement?.dataset.column);
+        check(`${name}: the heading of ${column} keeps the focus`, focused === column, String(focused));
+      } else {
+        await page.click(heading);
+      }
       const direction = descending ? -1 : 1;
       const order = rows.map((row, position) => ({ row, position })).sort((a, b) => {
         const [x, y] = [a.row[column] ?? "", b.row[column] ?? ""];
@@ -189,6 +200,8 @@ await withBrowser(async (browser) => {
     await checkFailedCases(page, "two-parameters", twoParameters);
     await checkSorting(page, "two-parameters", twoParameters,
                        [["max_part_load_ratio", true], ["status", false], ["reason", false]]);
+    await checkSorting(page, "two-parameters by keyboard", twoParameters, [["min_leaving_temperature", true]],
+                       ["Enter", " "]);
   }
 
   // More cases than a page of the table, one swept parameter, some of them failed.
@@ -241,6 +254,36 @@ await withBrowser(async (browser) => {
     }
   } finally {
     removeScratch(sweepDirectory);
+  }
+
+  // A cases file run by the tool: a case on a series of its own, and two that fail the study,
+  // one whose series is missing and one whose series' header, quoted in its reason with its
+  // commas, makes the table quote the reason.
+  const casesDirectory = scratchDirectory("cases-file");
+  try {
+    fs.writeFileSync(path.join(casesDirectory, "short.csv"), "time,load,entering_temperature\n1,3000,8\n2,-2500,24\n");
+    fs.writeFileSync(path.join(casesDirectory, "bad.csv"), "time,load,temperature\n1,3000,8\n");
+    fs.writeFileSync(path.join(casesDirectory, "cases.csv"), ["name,input,flow_rate", "built-in-year,,500",
+      "missing-series,missing.csv,800", "bad-header,bad.csv,900", "short-series,short.csv,1000"].join("\n") + "\n");
+    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed"], casesDirectory, [], casesFailedStatus);
+    const studyFolder = path.join(casesDirectory, "mixed");
+    const rows = readCsv(path.join(studyFolder, "study.csv"));
+    const statuses = rows.map((row) => [row.name, row.status]);
+    check("cases-file: the table holds the completed and the failed cases", JSON.stringify(statuses) ===
+          JSON.stringify([["built-in-year", "ok"], ["missing-series", "failed"], ["bad-header", "failed"],
+                          ["short-series", "ok"]]), JSON.stringify(statuses));
+    check("cases-file: a reason holds commas", rows.some((row) => String(row.reason).includes(",")),
+          JSON.stringify(rows.map((row) => row.reason)));
+    const casesPage = await openStudy(browser, path.join(studyFolder, "study.html"), "cases-file");
+    if (casesPage) {
+      const headline = await casesPage.$eval("#headline", (element) => element.textContent);
+      check("cases-file: the headline counts the cases", headline === "4 cases: 2 ok, 2 failed; swept: flow_rate", headline);
+      await checkCharts(casesPage, "cases-file", rows, ["flow_rate"]);
+      await checkFailedCases(casesPage, "cases-file", rows);
+      await checkSorting(casesPage, "cases-file", rows, [["name", false], ["steps", true]]);
+    }
+  } finally {
+    removeScratch(casesDirectory);
   }
 });
 checks.finish();
