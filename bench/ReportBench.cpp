@@ -29,19 +29,26 @@ constexpr double hoursPerDay = 24.0;
 constexpr double twoPi = 6.283185307179586;
 
 // A year of minutes with the seasons and days of the built-in year.
-Series minuteYear() {
-    Series series{"one-minute year", {}};
-    for (std::uint64_t minute = 1; minute <= minutesPerYear; ++minute) {
-        const double time = static_cast<double>(minute) / minutesPerHour;
-        SeriesStep step{time, {}};
+class MinuteYear : public StepSource {
+public:
+    bool read(SeriesStep& step) override {
+        if (minute_ == minutesPerYear) return false;
+        ++minute_;
+        const double time = static_cast<double>(minute_) / minutesPerHour;
+        step.time = time;
         step.inputs[heatpump::input::load] = 600.0 + 4200.0 * std::cos(twoPi * (time - 360.0) / hoursPerYear) +
-                                 1200.0 * std::cos(twoPi * (time - 4.0) / hoursPerDay);
-        step.inputs[heatpump::input::enteringTemperature] = 13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
-                                           0.4 * std::cos(twoPi * (time - 16.0) / hoursPerDay);
-        series.steps.push_back(step);
+                                             1200.0 * std::cos(twoPi * (time - 4.0) / hoursPerDay);
+        step.inputs[heatpump::input::enteringTemperature] =
+            13.0 - 8.0 * std::cos(twoPi * (time - 720.0) / hoursPerYear) +
+            0.4 * std::cos(twoPi * (time - 16.0) / hoursPerDay);
+        return true;
     }
-    return series;
-}
+
+private:
+    std::uint64_t minute_ = 0;
+};
+
+Series minuteYear() { return Series("one-minute year", std::make_unique<MinuteYear>()); }
 
 // The steps of a series as the run computes them, kept so that each sink is fed the same.
 struct ComputedRun {
@@ -53,25 +60,24 @@ struct ComputedRun {
     std::unique_ptr<RunRecord> record;
 };
 
-std::unique_ptr<ComputedRun> computed(const Series& series) {
+std::unique_ptr<ComputedRun> computed(Series series) {
     auto run = std::make_unique<ComputedRun>();
     const bench::StandardErrorToFile listing("listing.txt");
     UnitSession session(run->library->exports(), run->deck);
     run->setting.libraryFile = run->library->file();
     run->setting.protocolVersion = session.queryVersion();
-    run->setting.seriesDescription = series.description;
+    run->setting.seriesDescription = series.description();
     run->setting.deck = run->deck;
     session.initialise();
     run->setting.startTime = session.startTime();
     run->setting.timeStep = session.timeStep();
     const double firstEvaluated = run->setting.startTime + run->setting.timeStep * 0.5;
     RunStatistics statistics(run->setting);
-    for (std::uint64_t index = 0; index < series.steps.size(); ++index) {
-        const SeriesStep& step = series.steps[index];
-        const double length = index > 0 ? step.time - series.steps[index - 1].time
-                                        : series.steps[1].time - step.time;
-        run->steps.push_back({index, step.time, length, !(step.time < firstEvaluated), step.inputs,
-                              session.step(step.time, step.inputs)});
+    for (const SeriesStep* step; (step = series.next()) != nullptr;) {
+        const std::uint64_t index = run->steps.size();
+        const double length = index > 0 ? step->time - run->steps.back().time : series.following()->time - step->time;
+        run->steps.push_back({index, step->time, length, !(step->time < firstEvaluated), step->inputs,
+                              session.step(step->time, step->inputs)});
         statistics.add(run->steps.back());
     }
     statistics.close();

@@ -141,6 +141,19 @@ outputs computed lazily in the getter, the same build otherwise: 1.97, 2.12, 1.9
 1.5 against a `TYPE274` call was below the interface's own cost, the three calls: the step's
 floor is now the minimal FMU of each version, and the ratio to a `TYPE274` call is a line
 without a target.
+
+With both versions on one instance core, and the step refusing a step whose end is not finite
+and the setter a parameter that is not positive and finite, the step took 162 instructions
+(FMI 2.0) and 183 (FMI 3.0), against 98 and 103 for the minimal FMUs. Then: the setter tests
+one flag per value reference from the row of the instance's state, clear where a state sets
+nothing or a value must be checked, so the state needs no test of its own; the getter trusts
+current outputs, which exist only in a state that may read them; the step tests its size, its
+point and its end against one limit (the stop time, or the largest finite time), and anything
+unusual goes to one checked path that gives the messages of before; the refusal of a wrong
+state is a tail call, so the FMI 2.0 step needs no stack frame. That gave 135 and 160. What is
+left are the checks the standard asks for: the arrays of each call (and in FMI 3.0 the counts
+of values and the step's four result pointers), the state, the step's size, point and end,
+and whether the outputs are current, against the minimal FMU's null check and bound checks.
 """
 
 INTRODUCTION = """\

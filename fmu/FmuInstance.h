@@ -153,20 +153,9 @@ Status noVariablesOfType(Instance& instance, const char* function, const ValueRe
 Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count);
 Status notSupported(void* handle, const char* function, const char* reason);
 
-// The instance for a co-simulation step, or null with the refusal logged. Only a co-simulation
-// instance reaches step mode, so the state tells the interface too.
-inline Instance* enterStep(void* handle, const char* function) {
-    auto* instance = static_cast<Instance*>(handle);
-    if (instance == nullptr) return nullptr;
-    if (!allowedIn(*instance, stepMode)) [[unlikely]] {
-        refuseInState(*instance, function);
-        return nullptr;
-    }
-    return instance;
-}
-
 // The step from the communication point, checked against the instance's time and stop time;
-// the outputs at its end computed.
+// the outputs at its end computed. The caller has checked that the instance is in step mode,
+// which only a co-simulation instance reaches, so the state tells the interface too.
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize);
 
 // Counts in messages, in a form that every C runtime's formatter takes.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double none = std::numeric_limits<double>::quiet_NaN();
 
-// The step's numbers in the page's order: time, inputs, outputs.
+// The step's numbers in the page's order, as stepColumnNames names them: time, inputs, outputs.
 constexpr std::size_t timeAt = 0;
 constexpr std::size_t firstInputAt = timeAt + 1;
 constexpr std::size_t firstOutputAt = firstInputAt + heatpump::input::count;
@@ -21,15 +21,6 @@ void widen(double& lowest, double& highest, double value) {
     if (!std::isfinite(value)) return;
     if (!(value >= lowest)) lowest = value;
     if (!(value <= highest)) highest = value;
-}
-
-void appendNumberList(std::string& out, const std::vector<double>& values) {
-    out += '[';
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) out += ',';
-        appendJsonNumber(out, values[i]);
-    }
-    out += ']';
 }
 
 }  // namespace
@@ -51,6 +42,12 @@ void ChartSeries::add(const StepResult& step) {
         addToBucket(numbers, step.evaluated);
         return;
     }
+    // Room for every step the charts take one by one, made once: the memory is the system's to
+    // give as the steps fill it, and no growth copies what is held.
+    if (steps_.empty()) {
+        steps_.reserve(largestChartSteps + 1);
+        evaluated_.reserve(largestChartSteps + 1);
+    }
     steps_.push_back(numbers);
     evaluated_.push_back(step.evaluated);
     if (stepCount_ > largestChartSteps) startBuckets();
@@ -62,6 +59,7 @@ void ChartSeries::startBuckets() {
     origin_ = steps_.front()[timeAt];
     const double span = steps_.back()[timeAt] - origin_;
     width_ = span > 0.0 ? span / static_cast<double>(bucketLimit / 2) : 1.0;
+    buckets_.reserve(bucketLimit);
     for (std::size_t i = 0; i < steps_.size(); ++i) addToBucket(steps_[i], evaluated_[i]);
     steps_ = {};
     evaluated_ = {};
@@ -111,8 +109,11 @@ void ChartSeries::mergeNeighbours() {
     buckets_.resize(merged);
 }
 
-void ChartSeries::appendJson(std::string& out) const {
+void ChartSeries::writeJson(const std::function<void(std::string_view)>& write) const {
+    std::string out;
     if (!bucketed_) {
+        // In pieces of about this size, so that the text is never held whole.
+        constexpr std::size_t piece = std::size_t{64} << 10;
         out += '[';
         bool first = true;
         for (const Numbers& step : steps_) {
@@ -121,36 +122,45 @@ void ChartSeries::appendJson(std::string& out) const {
                 first = false;
                 appendJsonNumber(out, value);
             }
+            if (out.size() >= piece) {
+                write(out);
+                out.clear();
+            }
         }
         out += ']';
+        write(out);
         return;
     }
-    // Buckets that hold no step are left out.
-    std::vector<double> times;
-    std::array<std::vector<double>, chartLine::count> lowest, highest;
-    for (const Bucket& bucket : buckets_) {
-        if (std::isnan(bucket.firstTime)) continue;
-        times.push_back(bucket.firstTime);
-        for (std::size_t line = 0; line < chartLine::count; ++line) {
-            lowest[line].push_back(bucket.lowest[line]);
-            highest[line].push_back(bucket.highest[line]);
+    // Buckets that hold no step are left out; each list is written as it is made.
+    const auto list = [&](const auto& valueOf) {
+        out += '[';
+        bool first = true;
+        for (const Bucket& bucket : buckets_) {
+            if (std::isnan(bucket.firstTime)) continue;
+            if (!first) out += ',';
+            first = false;
+            appendJsonNumber(out, valueOf(bucket));
         }
-    }
+        out += ']';
+        write(out);
+        out.clear();
+    };
     out += "{\"limit\":" + std::to_string(largestChartSteps) + ",\"width\":";
     appendJsonNumber(out, width_);
     out += ",\"time\":";
-    appendNumberList(out, times);
+    list([](const Bucket& bucket) { return bucket.firstTime; });
     out += ",\"lines\":{";
     for (std::size_t line = 0; line < chartLine::count; ++line) {
         if (line > 0) out += ',';
         appendJsonString(out, chartLineNames[line]);
         out += ":[";
-        appendNumberList(out, lowest[line]);
+        list([line](const Bucket& bucket) { return bucket.lowest[line]; });
         out += ',';
-        appendNumberList(out, highest[line]);
+        list([line](const Bucket& bucket) { return bucket.highest[line]; });
         out += ']';
     }
     out += "}}";
+    write(out);
 }
 
 }  // namespace type274run

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@
 
 namespace type274run {
 
-inline constexpr std::uint64_t largestChartSteps = 50000;
+// Above this many steps the charts take buckets: the steps before are held until then, and
+// that is most of what a long run's report needs of memory.
+inline constexpr std::uint64_t largestChartSteps = 20000;
 inline constexpr std::size_t bucketLimit = 4096;
 
 // The lines of the series charts: outputs only where the model was evaluated, power and
@@ -37,15 +40,28 @@ inline constexpr std::array<std::string_view, chartLine::count> chartLineNames{
     "load",         "entering_temperature", "leaving_temperature",       "part_load_ratio",
     "heating_power", "cooling_power",       "heating_capacity_to_power", "cooling_capacity_to_power"};
 
+// The columns of a step in the page's flat array, by name: the time, the inputs and the
+// outputs, each list in the descriptor's order.
+inline constexpr std::size_t stepColumnCount = 1 + heatpump::input::count + heatpump::output::count;
+constexpr std::array<std::string_view, stepColumnCount> stepColumnNames() {
+    std::array<std::string_view, stepColumnCount> names{heatpump::time.name};
+    for (std::size_t input = 0; input < heatpump::input::count; ++input) names[1 + input] = heatpump::inputs[input].name;
+    for (std::size_t output = 0; output < heatpump::output::count; ++output) {
+        names[1 + heatpump::input::count + output] = heatpump::outputs[output].name;
+    }
+    return names;
+}
+
 class ChartSeries {
 public:
     void add(const StepResult& step);
     // The page's series data: the steps' time, inputs and outputs as one flat array, or the
     // buckets as {"limit", "width", "time", "lines": {name: [lowest, highest]}}.
-    void appendJson(std::string& out) const;
+    // Handed to `write` in pieces.
+    void writeJson(const std::function<void(std::string_view)>& write) const;
 
 private:
-    using Numbers = std::array<double, 1 + heatpump::input::count + heatpump::output::count>;
+    using Numbers = std::array<double, stepColumnCount>;
     struct Bucket {
         double firstTime;  // NaN while the bucket holds no step
         std::array<double, chartLine::count> lowest;

@@ -1,5 +1,6 @@
 #include "CsvLines.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -10,7 +11,9 @@ namespace type274run {
 
 namespace {
 
-constexpr std::size_t blockSize = std::size_t{1} << 20;
+constexpr std::size_t blockSize = std::size_t{256} << 10;
+// The longest line with a CR LF line end.
+constexpr std::size_t longestBuffer = longestCsvLine + 2;
 constexpr std::size_t emptyLinesCompared = 64;
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
@@ -46,6 +49,11 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 CsvLines::CsvLines(std::FILE* stream, std::string source, std::string what)
     : stream_(stream), source_(std::move(source)), what_(std::move(what)), buffer_(blockSize) {}
 
+void CsvLines::failTooLong(std::uint64_t line) const {
+    throw RunError(inputError, source_ + ", line " + std::to_string(line) + ": the line is longer than " +
+                                   std::to_string(longestCsvLine) + " bytes, the longest line this tool reads");
+}
+
 std::optional<std::string_view> CsvLines::nextContent() {
     for (;;) {
         // Runs of empty lines are counted without looking for each line's end.
@@ -67,6 +75,7 @@ std::optional<std::string_view> CsvLines::nextContent() {
         if (!line) return std::nullopt;
         if (number_ == 1 && line->starts_with(byteOrderMark)) line->remove_prefix(byteOrderMark.size());
         if (line->ends_with('\r')) line->remove_suffix(1);
+        if (line->size() > longestCsvLine) failTooLong(number_);
         const std::string_view content = trimmed(*line);
         if (!content.empty() && content.front() != '#') return line;
     }
@@ -95,15 +104,18 @@ std::optional<std::string_view> CsvLines::nextLine() {
     }
 }
 
-// Moves the unfinished line to the front, growing the buffer when the line fills it, and reads
-// the next block behind it.
+// Moves the unfinished line to the front, growing the buffer when the line fills it, up to the
+// longest line and its line end, and reads the next block behind it.
 void CsvLines::readMore() {
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
-    if (end_ == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    if (end_ == buffer_.size()) {
+        if (buffer_.size() >= longestBuffer) failTooLong(number_ + 1);
+        buffer_.resize(std::min(buffer_.size() * 2, longestBuffer));
+    }
     const std::size_t read = std::fread(buffer_.data() + end_, 1, buffer_.size() - end_, stream_);
     if (read == 0) {
         if (std::ferror(stream_)) {

@@ -17,6 +17,10 @@ bool sameIgnoringCase(std::string_view a, std::string_view b);
 // The fields of a line, each with its blanks around it removed.
 std::vector<std::string_view> splitFields(std::string_view line);
 
+// The longest line read, its line end aside: a longer one is refused, so that memory stays
+// bounded whatever the stream holds.
+inline constexpr std::size_t longestCsvLine = std::size_t{4} << 20;
+
 // The lines of the stream, numbered from 1, with their line endings (LF or CRLF) and a UTF-8
 // byte order mark before the first removed.
 class CsvLines {
@@ -26,7 +30,8 @@ public:
     CsvLines(std::FILE* stream, std::string source, std::string what);
 
     // The next line that is neither blank nor a comment; it stays valid until the next call.
-    // Throws RunError with inputError when the stream cannot be read.
+    // Throws RunError with inputError when the stream cannot be read or the line is longer
+    // than longestCsvLine.
     std::optional<std::string_view> nextContent();
     // The number of the line last returned.
     std::uint64_t number() const { return number_; }
@@ -34,6 +39,7 @@ public:
 private:
     std::optional<std::string_view> nextLine();
     void readMore();
+    [[noreturn]] void failTooLong(std::uint64_t line) const;
 
     std::FILE* stream_;
     std::string source_;

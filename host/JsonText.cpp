@@ -1,6 +1,7 @@
 #include "JsonText.h"
 
 #include <cmath>
+#include <vector>
 
 #include "NumberText.h"
 
@@ -32,6 +33,22 @@ std::size_t utf8SequenceLength(std::string_view text) {
     return 0;
 }
 
+// The length of the text's front that cuts no UTF-8 sequence and no CR LF pair, so that the
+// rest can be taken with the next piece.
+std::size_t wholeFront(std::string_view text) {
+    constexpr std::size_t longestSequence = 4;
+    std::size_t whole = text.size();
+    for (std::size_t back = 1; back < longestSequence && back <= text.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte
+        const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        if (length > back) whole = text.size() - back;
+        break;
+    }
+    if (whole > 0 && text[whole - 1] == '\r') --whole;
+    return whole;
+}
+
 }  // namespace
 
 void appendJsonNumber(std::string& out, double value) {
@@ -40,8 +57,13 @@ void appendJsonNumber(std::string& out, double value) {
 }
 
 void appendJsonString(std::string& out, std::string_view text) {
-    static constexpr char hexDigits[] = "0123456789abcdef";
     out += '"';
+    appendJsonStringContent(out, text);
+    out += '"';
+}
+
+void appendJsonStringContent(std::string& out, std::string_view text) {
+    static constexpr char hexDigits[] = "0123456789abcdef";
     while (!text.empty()) {
         const char c = text.front();
         const std::size_t length = utf8SequenceLength(text);
@@ -66,7 +88,37 @@ void appendJsonString(std::string& out, std::string_view text) {
         }
         text.remove_prefix(length);
     }
-    out += '"';
+}
+
+bool writeJsonStringContent(std::istream& in, std::uint64_t largest, std::size_t piece,
+                            const std::function<void(std::string_view)>& write) {
+    std::vector<char> bytes(piece);
+    std::size_t held = 0;  // bytes kept from the piece before
+    std::uint64_t taken = 0;
+    std::string lines;
+    std::string escaped;
+    for (;;) {
+        in.read(bytes.data() + held, static_cast<std::streamsize>(bytes.size() - held));
+        const std::size_t available = held + static_cast<std::size_t>(in.gcount());
+        const bool atEnd = available < bytes.size();
+        std::string_view text(bytes.data(), available);
+        const bool cut = taken + text.size() > largest;
+        if (cut) text = text.substr(0, static_cast<std::size_t>(largest - taken));
+        const std::size_t whole = atEnd || cut ? text.size() : wholeFront(text);
+        lines.clear();
+        for (std::size_t i = 0; i < whole; ++i) {
+            if (text[i] == '\r' && i + 1 < whole && text[i + 1] == '\n') continue;
+            lines += text[i];
+        }
+        escaped.clear();
+        appendJsonStringContent(escaped, lines);
+        if (!escaped.empty()) write(escaped);
+        taken += whole;
+        if (atEnd || cut) return cut;
+        held = available - whole;
+        std::copy(bytes.begin() + static_cast<std::ptrdiff_t>(whole), bytes.begin() + static_cast<std::ptrdiff_t>(available),
+                  bytes.begin());
+    }
 }
 
 }  // namespace type274run

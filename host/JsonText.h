@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -21,5 +24,13 @@ inline char* appendJsonNumber(char* out, double value) {
 // A quoted JSON string. '<' is escaped so that no "</script" can end the element early, and
 // bytes that are not UTF-8 become U+FFFD.
 void appendJsonString(std::string& out, std::string_view text);
+// The same without the quotes, for a string written in pieces.
+void appendJsonStringContent(std::string& out, std::string_view text);
+// The stream's text as the inside of a JSON string, CR LF made LF, read in pieces of `piece`
+// bytes (at least 8) and handed to `write` as each is escaped, so that memory holds one piece
+// whatever the stream's size. Stops after `largest` bytes of the stream and returns whether it
+// stopped there.
+bool writeJsonStringContent(std::istream& in, std::uint64_t largest, std::size_t piece,
+                            const std::function<void(std::string_view)>& write);
 
 }  // namespace type274run

@@ -40,8 +40,7 @@ Series readInput(const std::optional<std::string>& input) {
     if (file == nullptr) {
         throw RunError(inputError, "cannot read the series file '" + *input + "': " + std::strerror(errno));
     }
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closed(file, std::fclose);
-    return readSeries(file, *input);
+    return readSeries(OwnedFile(file, std::fclose), *input);
 }
 
 std::string displayed(const std::filesystem::path& path) { return std::filesystem::absolute(path).string(); }
@@ -77,7 +76,7 @@ ExitStatus run(const Options& options) {
     refuseSharedFiles(runFiles(options, outputsToStandardOutput));
     const LogLock lock;
 
-    const Series series = readInput(options.input);
+    Series series = readInput(options.input);
     const ComponentLibrary library(libraryFile(options));
 
     // The products of the run, each one sink, each file opened now so that one that cannot be

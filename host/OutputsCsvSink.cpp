@@ -14,7 +14,7 @@ namespace {
 
 namespace heatpump = zodira::heatpump;
 
-constexpr std::size_t blockSize = std::size_t{1} << 20;
+constexpr std::size_t blockSize = std::size_t{256} << 10;
 constexpr std::size_t columnCount = 1 + heatpump::inputs.size() + heatpump::outputs.size();
 // Every number, its separator and the line ending.
 constexpr std::size_t longestRow = columnCount * (longestRoundTrip + 1);

@@ -13,7 +13,9 @@ namespace {
 
 
 // The library's messages are shown up to this size; a longer file is cut, and says so.
-constexpr std::size_t largestMessageText = 4u << 20;
+constexpr std::uint64_t largestMessageText = 4u << 20;
+// They are read in pieces of this size.
+constexpr std::size_t messagePiece = 64u << 10;
 
 // The units the built-in year's series are meant in: an example only, the model fixes none.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 11> builtInYearUnits{{
@@ -33,7 +35,9 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> builtInY
 class JsonObject {
 public:
     explicit JsonObject(std::string& out) : out_(out) { out_ += '{'; }
-    ~JsonObject() { out_ += '}'; }
+    ~JsonObject() {
+        if (closed_) out_ += '}';
+    }
     JsonObject(const JsonObject&) = delete;
     JsonObject& operator=(const JsonObject&) = delete;
 
@@ -47,10 +51,16 @@ public:
     void text(std::string_view name, std::string_view value) { appendJsonString(key(name), value); }
     void number(std::string_view name, double value) { appendJsonNumber(key(name), value); }
     void integer(std::string_view name, long long value) { key(name) += std::to_string(value); }
+    // Leaves the object open for members that are written after it, and says where they go.
+    std::string_view leaveOpen() {
+        closed_ = false;
+        return first_ ? "" : ",";
+    }
 
 private:
     std::string& out_;
     bool first_ = true;
+    bool closed_ = true;
 };
 
 void appendNumbers(std::string& out, const std::vector<double>& values) {
@@ -69,38 +79,10 @@ void appendVariables(std::string& out, const std::array<heatpump::Variable, coun
         if (i > 0) out += ',';
         JsonObject variable(out);
         variable.text("name", variables[i].name);
+        variable.integer("position", static_cast<long long>(i));
         variable.text("meaning", variables[i].meaning);
     }
     out += ']';
-}
-
-// The file's text with CRLF line ends made LF, cut at largestMessageText.
-std::optional<std::string> messageText(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text(largestMessageText + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    const bool cut = text.size() > largestMessageText;
-    if (cut) text.resize(largestMessageText);
-    std::string lines;
-    lines.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-        lines += text[i];
-    }
-    if (cut) lines += "\n[the rest of the file is not shown]\n";
-    return lines;
-}
-
-void appendMessages(JsonObject& messages, std::string_view name, const std::optional<std::filesystem::path>& file,
-                    std::string_view where) {
-    JsonObject entry(messages.key(name));
-    entry.text("file", file ? file->filename().string() : std::string(where));
-    if (!file) return;
-    if (const auto text = messageText(*file)) {
-        entry.text("text", *text);
-    }
 }
 
 void appendMap(std::string& out, const PerformanceMap& map) {
@@ -122,8 +104,30 @@ ReportSink::ReportSink(PendingOutputFile& file, std::optional<std::filesystem::p
     : file_(file), listingFile_(std::move(listingFile)) {}
 
 void ReportSink::write(std::string_view text) {
+    if (text.empty()) return;
     file_.write(text.data(), text.size());
     bytesWritten_ += text.size();
+}
+
+void ReportSink::writeMessages(std::string_view name, const std::optional<std::filesystem::path>& file,
+                               std::string_view where) {
+    std::string text;
+    appendJsonString(text, name);
+    text += ":{\"file\":";
+    appendJsonString(text, file ? file->filename().string() : std::string(where));
+    std::ifstream in;
+    if (file) in.open(*file, std::ios::binary);
+    if (!in) {
+        write(text + '}');
+        return;
+    }
+    write(text + ",\"text\":\"");
+    const bool cut = writeJsonStringContent(in, largestMessageText, messagePiece, [this](std::string_view piece) {
+        write(piece);
+    });
+    text.clear();
+    if (cut) appendJsonStringContent(text, "\n[the rest of the file is not shown]\n");
+    write(text + "\"}");
 }
 
 void ReportSink::begin(const RunSetting&) {
@@ -135,13 +139,16 @@ void ReportSink::begin(const RunSetting&) {
 void ReportSink::step(const StepResult& result) { chart_.add(result); }
 
 void ReportSink::finish(const RunRecord& run) {
-    std::string series;
-    chart_.appendJson(series);
-    write(series);
+    chart_.writeJson([this](std::string_view piece) { write(piece); });
     const std::size_t afterSeries = reportPage.find(seriesMarker) + seriesMarker.size();
     const std::size_t reportAt = reportPage.find(reportMarker);
     write(reportPage.substr(afterSeries, reportAt - afterSeries));
-    write(reportJson(run));
+    // The report's data ends with the library's messages, streamed from their files.
+    write(reportJson(run) + "\"messages\":{");
+    writeMessages("listing", listingFile_, "standard error");
+    write(",");
+    writeMessages("log", run.end.logFile, "");
+    write("}}");
     write(reportPage.substr(reportAt + reportMarker.size()));
     file_.finish();
 }
@@ -181,6 +188,13 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
         appendVariables(variables.key("inputs"), heatpump::inputs);
         appendVariables(variables.key("parameters"), heatpump::parameters);
         appendVariables(variables.key("outputs"), heatpump::outputs);
+        std::string& columns = variables.key("seriesColumns");
+        columns += '[';
+        for (const std::string_view name : stepColumnNames()) {
+            if (columns.back() != '[') columns += ',';
+            appendJsonString(columns, name);
+        }
+        columns += ']';
         variables.text("unitsNote", heatpump::unitsNote);
         JsonObject units(variables.key("builtInYearUnits"));
         for (const auto& [name, unit] : builtInYearUnits) units.text(name, unit);
@@ -250,11 +264,7 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
         rows += ']';
     }
     if (record.performanceMap) appendMap(report.key("map"), *record.performanceMap);
-    {
-        JsonObject messages(report.key("messages"));
-        appendMessages(messages, "listing", listingFile_, "standard error");
-        appendMessages(messages, "log", end.logFile, "");
-    }
+    out += report.leaveOpen();
     return out;
 }
 

@@ -31,8 +31,14 @@ public:
     std::uint64_t bytesWritten() const { return bytesWritten_; }
 
 private:
+    // The report's data but its last member, the messages, which are streamed behind it: the
+    // object is left open, ready for that member.
     std::string reportJson(const RunRecord& record) const;
     void write(std::string_view text);
+    // The library's messages of one file as a member of the report's data: the file's name and
+    // its text; a file that cannot be read gives the name alone.
+    void writeMessages(std::string_view name, const std::optional<std::filesystem::path>& file,
+                       std::string_view where);
 
     PendingOutputFile& file_;
     std::optional<std::filesystem::path> listingFile_;

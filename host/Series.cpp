@@ -4,10 +4,21 @@
 
 namespace type274run {
 
-void StepTable::push_back(const SeriesStep& step) {
-    if (size_ % blockSteps == 0) blocks_.push_back(std::make_unique_for_overwrite<SeriesStep[]>(blockSteps));
-    blocks_.back()[size_ % blockSteps] = step;
-    ++size_;
+Series::Series(std::string description, std::unique_ptr<StepSource> source)
+    : description_(std::move(description)), source_(std::move(source)) {
+    hasCurrent_ = source_->read(current_);
+    hasFollowing_ = hasCurrent_ && source_->read(following_);
+}
+
+const SeriesStep* Series::next() {
+    if (!started_) {
+        started_ = true;
+        return hasCurrent_ ? &current_ : nullptr;
+    }
+    if (!hasFollowing_) return nullptr;
+    current_ = following_;
+    hasFollowing_ = source_->read(following_);
+    return &current_;
 }
 
 namespace {
@@ -25,12 +36,12 @@ double cosineWave(double time, double peak, double period) { return wave((time -
 
 constexpr double hoursPerDay = 24.0;
 
-}  // namespace
-
-Series builtInYear() {
-    Series year{"built-in year of 8760 hourly steps", {}};
-    for (int hour = 1; hour <= hoursPerYear; ++hour) {
-        const double time = hour;
+class BuiltInYear : public StepSource {
+public:
+    bool read(SeriesStep& step) override {
+        if (hour_ == hoursPerYear) return false;
+        ++hour_;
+        const double time = hour_;
         // Heating peaks in mid-January, cooling in mid-July, heating the longer season; within
         // the day the demand leans to heating at 4 h and to cooling at 16 h.
         const double load = 600.0 + 4200.0 * cosineWave(time, 15 * hoursPerDay, hoursPerYear) +
@@ -39,9 +50,18 @@ Series builtInYear() {
         const double entering = builtInGroundMean -
                                 builtInGroundSeasonalSwing * cosineWave(time, 30 * hoursPerDay, hoursPerYear) +
                                 builtInGroundDailySwing * cosineWave(time, 16.0, hoursPerDay);
-        year.steps.push_back({time, {load, entering}});
+        step.time = time;
+        step.inputs[heatpump::input::load] = load;
+        step.inputs[heatpump::input::enteringTemperature] = entering;
+        return true;
     }
-    return year;
-}
+
+private:
+    int hour_ = 0;
+};
+
+}  // namespace
+
+Series builtInYear() { return Series("built-in year of 8760 hourly steps", std::make_unique<BuiltInYear>()); }
 
 }  // namespace type274run

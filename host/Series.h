@@ -1,4 +1,5 @@
-// The time series that drives the unit: the built-in year, or a user's CSV.
+// The time series that drives the unit, the built-in year or a user's CSV, read step by step as
+// the run goes, so that memory does not grow with its length.
 #pragma once
 
 #include <array>
@@ -6,40 +7,48 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "RunSetting.h"
 
 namespace type274run {
 
-using UnitInputs = std::array<double, zodira::heatpump::inputs.size()>;
+using UnitInputs = std::array<double, heatpump::input::count>;
 
-// Left without default values, so that the blocks of a long series are not filled twice.
 struct SeriesStep {
     double time;
     UnitInputs inputs;
 };
 
-// The steps in blocks of fixed size: growing it never copies what it holds, so a long series
-// takes its own size and no more.
-class StepTable {
+// Where a series' steps come from, one after the other in time order.
+class StepSource {
 public:
-    void push_back(const SeriesStep& step);
-    std::uint64_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const SeriesStep& operator[](std::uint64_t index) const { return blocks_[index / blockSteps][index % blockSteps]; }
-    const SeriesStep& front() const { return (*this)[0]; }
-    const SeriesStep& back() const { return (*this)[size_ - 1]; }
-
-private:
-    static constexpr std::uint64_t blockSteps = 16384;
-    std::vector<std::unique_ptr<SeriesStep[]>> blocks_;
-    std::uint64_t size_ = 0;
+    virtual ~StepSource() = default;
+    // Reads the next step; false at the end. Throws RunError with inputError, naming the line
+    // and column at fault.
+    virtual bool read(SeriesStep& step) = 0;
 };
 
-struct Series {
-    std::string description;
-    StepTable steps;
+// The steps of a series with one read ahead, so that the first step's length is known from the
+// second. The first two are read when the series is made: their faults come before the run.
+class Series {
+public:
+    Series(std::string description, std::unique_ptr<StepSource> source);
+
+    const std::string& description() const { return description_; }
+    // The next step, or null at the end; it stays valid until the next call.
+    const SeriesStep* next();
+    // The step after the one `next` gave last; null when that was the last.
+    const SeriesStep* following() const { return hasFollowing_ ? &following_ : nullptr; }
+
+private:
+    std::string description_;
+    std::unique_ptr<StepSource> source_;
+    SeriesStep current_{};
+    SeriesStep following_{};
+    bool started_ = false;
+    bool hasCurrent_ = false;
+    bool hasFollowing_ = false;
 };
 
 inline constexpr int hoursPerYear = 8760;
@@ -60,8 +69,13 @@ Series builtInYear();
 // The columns a series must name: time, then the unit's inputs.
 inline constexpr std::string_view timeColumn = "time";
 
-// Reads a CSV series from the stream in large blocks; `source` names it in messages. Throws
-// RunError with inputError, naming the line and column at fault.
+using OwnedFile = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+// A CSV series read from the stream in large blocks as the run goes; `source` names it in
+// messages. The header and the first two rows are read at once. Throws RunError with
+// inputError, naming the line and column at fault, now or while the steps are read. The first
+// form leaves the stream open, which must outlive the series; the second closes its file.
 Series readSeries(std::FILE* stream, const std::string& source);
+Series readSeries(OwnedFile file, const std::string& source);
 
 }  // namespace type274run

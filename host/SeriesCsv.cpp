@@ -76,25 +76,54 @@ bool readPlainRow(std::string_view line, const std::vector<std::size_t>& roles,
     return true;
 }
 
-}  // namespace
+// The rows of a CSV series, taken apart as they are read. The header is read when the
+// source is made.
+class CsvSteps : public StepSource {
+public:
+    CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source);
+    CsvSteps(const CsvSteps&) = delete;
+    CsvSteps& operator=(const CsvSteps&) = delete;
 
-Series readSeries(std::FILE* stream, const std::string& source) {
-    CsvLines lines(stream, source, "the series");
-    const auto where = [&] { return source + ", line " + std::to_string(lines.number()); };
-    const auto fail = [&](const std::string& message) -> void { throw RunError(inputError, where() + ": " + message); };
+    bool read(SeriesStep& step) override;
 
-    const auto headerLine = lines.nextContent();
-    if (!headerLine) throw RunError(inputError, source + ": no header row (expected: " + joined(",", ",") + ")");
-    const std::string header(*headerLine);
-    const std::vector<std::string_view> names = splitFields(header);
-    // For each column of the header, which required column it is, if any.
-    std::vector<std::size_t> roles(names.size(), notRequired);
-    std::array<std::size_t, requiredColumnCount> positions{};
+private:
+    std::string where() const { return source_ + ", line " + std::to_string(lines_.number()); }
+    [[noreturn]] void fail(const std::string& message) const { throw RunError(inputError, where() + ": " + message); }
+    // "line N, column C (name)" followed by the complaint.
+    [[noreturn]] void failInColumn(std::size_t column, const std::string& complaint) const {
+        throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
+                                       escapedExcerpt(names_[column]) + ")" + complaint);
+    }
+    // Takes the row apart field by field; throws naming what does not fit.
+    std::array<double, requiredColumnCount> readCarefully(std::string_view line) const;
+
+    OwnedFile owned_;
+    std::string source_;
+    CsvLines lines_;
+    std::string header_;
+    std::vector<std::string_view> names_;  // of header_'s columns
+    // For each column of the header, which required column it is, if any; and where each
+    // required column stands.
+    std::vector<std::size_t> roles_;
+    std::array<std::size_t, requiredColumnCount> positions_{};
+    std::array<double, requiredColumnCount> values_{};
+    std::uint64_t rows_ = 0;
+    double previousTime_ = 0.0;
+    std::uint64_t previousLine_ = 0;
+};
+
+CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source)
+    : owned_(std::move(owned)), source_(source), lines_(stream, source, "the series") {
+    const auto headerLine = lines_.nextContent();
+    if (!headerLine) throw RunError(inputError, source_ + ": no header row (expected: " + joined(",", ",") + ")");
+    header_ = *headerLine;
+    names_ = splitFields(header_);
+    roles_.assign(names_.size(), notRequired);
     const auto required = requiredColumns();
     for (std::size_t role = 0; role < required.size(); ++role) {
         std::optional<std::size_t> found;
-        for (std::size_t column = 0; column < names.size(); ++column) {
-            if (!sameIgnoringCase(names[column], required[role])) continue;
+        for (std::size_t column = 0; column < names_.size(); ++column) {
+            if (!sameIgnoringCase(names_[column], required[role])) continue;
             if (found) {
                 fail("the header names '" + std::string(required[role]) + "' twice, in columns " +
                      std::to_string(*found + 1) + " and " + std::to_string(column + 1));
@@ -103,67 +132,75 @@ Series readSeries(std::FILE* stream, const std::string& source) {
         }
         if (!found) {
             fail("the header lacks the column '" + std::string(required[role]) + "' (it must name " +
-                 joined(", ", " and ") + "); the header found is " + quotedExcerpt(header) + separatorHint(header));
+                 joined(", ", " and ") + "); the header found is " + quotedExcerpt(header_) +
+                 separatorHint(header_));
         }
-        positions[role] = *found;
-        roles[*found] = role;
+        positions_[role] = *found;
+        roles_[*found] = role;
     }
-    // "line N, column C (name)" followed by the complaint.
-    const auto failInColumn = [&](std::size_t column, const std::string& complaint) -> void {
-        throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
-                                       escapedExcerpt(names[column]) + ")" + complaint);
-    };
+}
 
-    Series series{source, {}};
-    std::uint64_t previousLine = 0;
-    // Takes the row apart field by field; throws naming what does not fit.
-    const auto readCarefully = [&](std::string_view line) {
-        std::array<std::string_view, requiredColumnCount> fields{};
-        std::size_t fieldCount = 0;
-        for (std::string_view rest = line;;) {
-            const std::size_t comma = rest.find(',');
-            if (fieldCount < roles.size() && roles[fieldCount] != notRequired) {
-                fields[roles[fieldCount]] = trimmed(rest.substr(0, comma));
-            }
-            ++fieldCount;
-            if (comma == std::string_view::npos) break;
-            rest.remove_prefix(comma + 1);
+std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view line) const {
+    std::array<std::string_view, requiredColumnCount> fields{};
+    std::size_t fieldCount = 0;
+    for (std::string_view rest = line;;) {
+        const std::size_t comma = rest.find(',');
+        if (fieldCount < roles_.size() && roles_[fieldCount] != notRequired) {
+            fields[roles_[fieldCount]] = trimmed(rest.substr(0, comma));
         }
-        if (fieldCount < names.size()) {
-            failInColumn(fieldCount, " is missing: the row has " + std::to_string(fieldCount) +
-                                         " fields, the header names " + std::to_string(names.size()) +
-                                         separatorHint(line));
-        }
-        if (fieldCount > names.size()) {
-            fail("the row has " + std::to_string(fieldCount) + " fields, the header names only " +
-                 std::to_string(names.size()) + std::string(decimalCommaHint));
-        }
-        std::array<double, requiredColumnCount> values{};
-        for (std::size_t role = 0; role < requiredColumnCount; ++role) {
-            const std::string_view field = fields[role];
-            if (field.empty()) failInColumn(positions[role], " is empty");
-            const auto value = parseFiniteNumber(field);
-            if (!value) failInColumn(positions[role], ": " + quotedExcerpt(field) + " is not a finite number");
-            values[role] = *value;
-        }
-        return values;
-    };
-
+        ++fieldCount;
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (fieldCount < names_.size()) {
+        failInColumn(fieldCount, " is missing: the row has " + std::to_string(fieldCount) +
+                                     " fields, the header names " + std::to_string(names_.size()) +
+                                     separatorHint(line));
+    }
+    if (fieldCount > names_.size()) {
+        fail("the row has " + std::to_string(fieldCount) + " fields, the header names only " +
+             std::to_string(names_.size()) + std::string(decimalCommaHint));
+    }
     std::array<double, requiredColumnCount> values{};
-    while (const auto line = lines.nextContent()) {
-        if (!readPlainRow(*line, roles, values)) values = readCarefully(*line);
-        SeriesStep step{values[0], {}};
-        for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values[1 + input];
-        if (!series.steps.empty() && !(step.time > series.steps.back().time)) {
-            failInColumn(positions[0], ": time " + roundTrip(step.time) + " does not follow time " +
-                                           roundTrip(series.steps.back().time) + " of line " +
-                                           std::to_string(previousLine) + "; times must increase");
-        }
-        series.steps.push_back(step);
-        previousLine = lines.number();
+    for (std::size_t role = 0; role < requiredColumnCount; ++role) {
+        const std::string_view field = fields[role];
+        if (field.empty()) failInColumn(positions_[role], " is empty");
+        const auto value = parseFiniteNumber(field);
+        if (!value) failInColumn(positions_[role], ": " + quotedExcerpt(field) + " is not a finite number");
+        values[role] = *value;
     }
-    if (series.steps.empty()) throw RunError(inputError, source + ": the header is followed by no rows");
-    return series;
+    return values;
+}
+
+bool CsvSteps::read(SeriesStep& step) {
+    const auto line = lines_.nextContent();
+    if (!line) {
+        if (rows_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
+        return false;
+    }
+    if (!readPlainRow(*line, roles_, values_)) values_ = readCarefully(*line);
+    step.time = values_[0];
+    for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[1 + input];
+    if (rows_ > 0 && !(step.time > previousTime_)) {
+        failInColumn(positions_[0], ": time " + roundTrip(step.time) + " does not follow time " +
+                                        roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
+                                        "; times must increase");
+    }
+    ++rows_;
+    previousTime_ = step.time;
+    previousLine_ = lines_.number();
+    return true;
+}
+
+}  // namespace
+
+Series readSeries(std::FILE* stream, const std::string& source) {
+    return Series(source, std::make_unique<CsvSteps>(stream, OwnedFile(nullptr, std::fclose), source));
+}
+
+Series readSeries(OwnedFile file, const std::string& source) {
+    std::FILE* const stream = file.get();
+    return Series(source, std::make_unique<CsvSteps>(stream, std::move(file), source));
 }
 
 }  // namespace type274run

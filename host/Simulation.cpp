@@ -5,22 +5,10 @@
 
 namespace type274run {
 
-namespace {
-
-// The time a step stands for: the time since the step before; for the first step the time to
-// the next, and for a lone step the library's time step.
-double stepLength(const StepTable& steps, std::uint64_t index, double libraryTimeStep) {
-    if (index > 0) return steps[index].time - steps[index - 1].time;
-    if (steps.size() > 1) return steps[1].time - steps[0].time;
-    return libraryTimeStep;
-}
-
-}  // namespace
-
-RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
+RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series& series,
                    std::span<ResultSink* const> products) {
     UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), session.queryVersion(), series.description, deck};
+    RunSetting setting{library.file(), session.queryVersion(), series.description(), deck};
     session.initialise();
     setting.startTime = session.startTime();
     setting.timeStep = session.timeStep();
@@ -30,14 +18,19 @@ RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const 
     // The component gives zero outputs before the start time plus half a time step.
     const double firstEvaluatedTime = setting.startTime + setting.timeStep * 0.5;
     StepResult result;
-    for (std::uint64_t index = 0; index < series.steps.size(); ++index) {
-        const SeriesStep& step = series.steps[index];
-        result.index = index;
-        result.time = step.time;
-        result.length = stepLength(series.steps, index, setting.timeStep);
-        result.evaluated = !(step.time < firstEvaluatedTime);
-        result.inputs = step.inputs;
-        result.outputs = session.step(step.time, step.inputs);
+    for (const SeriesStep* step; (step = series.next()) != nullptr; ++result.index) {
+        // The time a step stands for: the time since the step before; for the first step the
+        // time to the next, and for a lone step the library's time step.
+        if (result.index > 0) {
+            result.length = step->time - result.time;
+        } else {
+            const SeriesStep* second = series.following();
+            result.length = second != nullptr ? second->time - step->time : setting.timeStep;
+        }
+        result.time = step->time;
+        result.evaluated = !(step->time < firstEvaluatedTime);
+        result.inputs = step->inputs;
+        result.outputs = session.step(step->time, step->inputs);
         statistics.add(result);
         for (ResultSink* product : products) product->step(result);
     }

@@ -10,11 +10,12 @@
 
 namespace type274run {
 
-// Asks the protocol version, initialises the unit and calls it for every step of the series,
+// Asks the protocol version, initialises the unit and calls it for every step of the series as
+// it is read,
 // gathering the run's statistics; computes the performance map when a product shows it; then
 // writes the closing summary of the log and gives every product the run's record, which it
 // returns.
-RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, const Series& series,
+RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series& series,
                    std::span<ResultSink* const> products);
 
 }  // namespace type274run

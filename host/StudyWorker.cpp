@@ -61,14 +61,14 @@ double requestNumber(const std::string& field) {
 }
 
 Series readCaseSeries(const StudyCase& definition) {
+    if (definition.inputFile.empty()) return builtInYear();
     const std::string name = definition.inputFile.string();
     if (std::error_code ignored; fs::is_directory(definition.inputFile, ignored)) {
         throw RunError(inputError, "cannot read the series file '" + name + "': it is a directory");
     }
     std::FILE* file = openForReading(definition.inputFile);
     if (file == nullptr) throw RunError(inputError, "cannot read the series file '" + name + "': " + std::strerror(errno));
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> closed(file, std::fclose);
-    return readSeries(file, name);
+    return readSeries(OwnedFile(file, std::fclose), name);
 }
 
 CaseFigure countFigure(std::string_view name, std::uint64_t value) { return {std::string(name), std::to_string(value)}; }
@@ -122,9 +122,8 @@ CaseOutcome outcomeOf(const RunRecord& run) {
     return outcome;
 }
 
-// Runs the case in its folder, which is the working directory; what became of it. The built-in
-// year is made once per worker, as it is the same for every case.
-CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings, const Series& builtInYear) {
+// Runs the case in its folder, which is the working directory; what became of it.
+CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) {
     // The library's abort is an exception of the library's: the library stays loaded until
     // the exception is gone.
     std::optional<ComponentLibrary> library;
@@ -132,9 +131,7 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings, 
         const fs::path listing = request.folder / caseListingName;
         connectStandardErrorTo(listing);
         const LogLock lock;
-        const std::optional<Series> read =
-            request.definition.inputFile.empty() ? std::nullopt : std::optional(readCaseSeries(request.definition));
-        const Series& series = read ? *read : builtInYear;
+        Series series = readCaseSeries(request.definition);
         library.emplace(settings.library);
         PendingOutputs products;
         std::vector<std::unique_ptr<ResultSink>> sinks;
@@ -231,7 +228,6 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
     prepareWorkerForFaults();
     const fs::path startingDirectory = fs::current_path();
     std::FILE* requests = standardInputBytes();
-    const Series year = builtInYear();
     while (const auto request = readCaseRequest(requests)) {
         std::error_code failed;
         fs::remove_all(request->folder, failed);
@@ -241,7 +237,7 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
             throw RunError(fileError, "cannot make the case's folder '" + request->folder.string() +
                                           "': " + failed.message());
         }
-        const CaseOutcome outcome = runCase(*request, settings, year);
+        const CaseOutcome outcome = runCase(*request, settings);
         releaseCaseListing();
         fs::current_path(startingDirectory);
         writeCaseSummary(request->folder, request->definition, outcome);

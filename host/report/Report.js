@@ -8,8 +8,7 @@
   // one as buckets of time, each with the lowest and highest value of every line of the charts.
   const buckets = Array.isArray(seriesData) ? null : seriesData;
 
-  const columnNames = ["time", "load", "entering_temperature", "part_load_ratio", "leaving_temperature",
-                       "capacity_to_power", "power"];
+  const columnNames = report.variables.seriesColumns;
   const stepCount = buckets ? 0 : seriesData.length / columnNames.length;
   const column = {};
   columnNames.forEach((name, offset) => {

@@ -326,6 +326,32 @@ TEST_F(HostFaults, LineNumbersCountPastTwoToTheThirtyOne) {
                             ", column 2 (load): 'oops' is not a finite number");
 }
 
+// The longest line a series may hold, its line end aside, as the help and the README say.
+constexpr std::size_t longestLine = std::size_t{4} << 20;
+
+TEST_F(HostFaults, ALineLongerThanTheLongestStopsTheRunWithItsNumber) {
+    // A row padded with blanks to the longest line is read; one byte more is refused, and so is
+    // a stream with no line end at all.
+    const std::string row = "2,3000,10";
+    const std::string longest = row + std::string(longestLine - row.size(), ' ');
+    writeFile("longest.csv", std::string(header) + "1,3000,10\n" + longest + "\n3,3000,10\n");
+    const ToolResult accepted = runTool({"--input", "longest.csv", "--output", "longest-outputs.csv"});
+    EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+    EXPECT_EQ(fileLines("longest-outputs.csv").size(), 4u);
+
+    writeFile("series.csv", std::string(header) + "1,3000,10\n" + longest + " \n3,3000,10\n");
+    const ToolResult refused = runTool({"--input", "series.csv", "--output", "out.csv"});
+    EXPECT_EQ(refused.exitCode, 3);
+    EXPECT_EQ(refused.err, "type274-run: series.csv, line 3: the line is longer than " + std::to_string(longestLine) +
+                               " bytes, the longest line this tool reads\n");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"log", "longest-outputs.csv", "longest.csv", "series.csv"}));
+
+    writeFile("endless.csv", std::string(longestLine * 2, '\0'));
+    const ToolResult endless = runTool({"--input", "endless.csv", "--output", "out.csv"});
+    EXPECT_EQ(endless.exitCode, 3);
+    EXPECT_PRED_FORMAT2(Contains, endless.err, "endless.csv, line 1: the line is longer than");
+}
+
 TEST_F(HostFaults, ABadFieldIsQuotedByAShortEscapedPrefix) {
     std::string field(std::size_t{1} << 20, 'x');
     field.front() = '\x01';

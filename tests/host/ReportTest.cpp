@@ -57,6 +57,12 @@ TEST_F(Report, OneRowSeriesGivesAWholeReport) {
                                        model.capacityToPower, model.power};
     EXPECT_EQ(series, expected);
     EXPECT_NE(page.find("\"series\":\"one.csv\""), std::string::npos);
+    // The page's script finds the series' columns and the variables by name.
+    EXPECT_NE(page.find("\"seriesColumns\":[\"time\",\"load\",\"entering_temperature\",\"part_load_ratio\","
+                        "\"leaving_temperature\",\"capacity_to_power\",\"power\"]"),
+              std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"entering_temperature\",\"position\":1,"), std::string::npos);
+    EXPECT_NE(page.find("{\"name\":\"power\",\"position\":3,"), std::string::npos);
 
     const std::vector<std::string> months = fileLines("one-months.csv");
     ASSERT_EQ(months.size(), 2u);
@@ -68,6 +74,22 @@ TEST_F(Report, OneRowSeriesGivesAWholeReport) {
     EXPECT_TRUE(months[1].ends_with(",0")) << months[1];
     EXPECT_NE(run.out.find("Report:"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Monthly table:"), std::string::npos) << run.out;
+}
+
+TEST_F(Report, ALongSeriesIsWrittenWholeUpToTheChartsStepLimit) {
+    // A megabyte of numbers, yet no more steps than the charts take one by one.
+    constexpr int rows = 20000;
+    std::string text = "time,load,entering_temperature\n";
+    for (int row = 1; row <= rows; ++row) text += std::to_string(row) + ",3000,10\n";
+    writeFile("long.csv", text);
+    const ToolResult run = runTool({"--input", "long.csv", "--report", "long.html"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string page = readText(work() / "long.html");
+    const std::vector<double> series = numbersAfter(page, "id=\"series-data\">");
+    constexpr std::size_t columns = 7;
+    ASSERT_EQ(series.size(), rows * columns);
+    for (int row = 0; row < rows; ++row) EXPECT_EQ(series[row * columns], row + 1.0) << row;
+    EXPECT_TRUE(page.ends_with("</html>\n")) << page.substr(page.size() - 40);
 }
 
 TEST_F(Report, MonthsFollowTheMiddleOfEachStep) {

@@ -153,4 +153,69 @@ TEST_F(RunFiguresRepro, AnEnergyThatOverflowsIsLeftOutOfTheSummaryAsOfTheMonth) 
     EXPECT_EQ(summaryOf(result.out).at("Values not finite"), "2 steps, first at time 1");
 }
 
+struct NoMonthCase {
+    const char* name;
+    const char* rows;
+    std::string monthNotKnown;  // the finding's value
+    std::size_t months;         // the monthly table's rows
+    std::string heatingSteps;   // of the run
+};
+
+void PrintTo(const NoMonthCase& times, std::ostream* out) { *out << times.name; }
+
+class StepsWithoutAMonth : public ToolTest, public ::testing::WithParamInterface<NoMonthCase> {};
+
+// Past 2^52 hours no calendar month can be told. Such steps are left out of the months and
+// counted, and still add to the run's figures.
+TEST_P(StepsWithoutAMonth, AreCountedAndLeftOutOfTheMonthsButNotOfTheRun) {
+    const NoMonthCase& times = GetParam();
+    writeFile("series.csv", std::string(header) + times.rows);
+    const ToolResult result = runTool({"--input", "series.csv", "--monthly", "months.csv", "--report", "report.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const auto summary = summaryOf(result.out);
+    EXPECT_EQ(summary.at("Month not known"), times.monthNotKnown);
+    EXPECT_EQ(fileLines("months.csv").size(), 1 + times.months);
+    EXPECT_EQ(summary.at("Heating steps"), times.heatingSteps + " (load >= 0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HugeTimes, StepsWithoutAMonth,
+    ::testing::Values(
+        NoMonthCase{"AllPastAnyYear", "1e23,1000,10\n2e23,1000,10\n3e23,1000,10\n", "3 steps, first at time 1e+23", 0,
+                    "3"},
+        NoMonthCase{"LargestDoubles", "1.6e308,1000,10\n1.7e308,1000,10\n1.7976931348623157e308,1000,10\n",
+                    "3 steps, first at time 1.6e+308", 0, "3"},
+        NoMonthCase{"AfterOrdinaryMonths", "1,1000,10\n2,1000,10\n1e308,1000,10\n", "1 step, first at time 1e+308", 1,
+                    "3"},
+        // The steps from -1e308 to 1e308 stand for more time than a double holds, so their
+        // middles are not known either; the first lies before the start.
+        NoMonthCase{"LengthsThatOverflow", "-1e308,1000,10\n1e308,1000,10\n1.5e308,1000,10\n",
+                    "2 steps, first at time 1e+308", 0, "2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RunFiguresRepro, ThePerformanceMapIsFiniteWhateverTheSeriesTemperatures) {
+    writeFile("series.csv", std::string(header) + "1,1000,-1.7976931348623157e308\n2,-1000,1.7976931348623157e308\n");
+    const ToolResult result = runTool({"--input", "series.csv", "--report", "report.html"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::string page = readText(work() / "report.html");
+    const std::size_t map = page.find("\"map\":{");
+    ASSERT_NE(map, std::string::npos);
+    for (const char* branch : {"\"heating\":{", "\"cooling\":{"}) {
+        const std::string marker = "\"entering_temperature\":[";
+        const std::size_t start = page.find(marker, page.find(branch, map)) + marker.size();
+        const std::string list = page.substr(start, page.find(']', start) - start);
+        const std::vector<std::string> temperatures = csvFields(list);
+        EXPECT_GT(temperatures.size(), 100u) << branch;
+        double previous = -INFINITY;
+        for (const std::string& text : temperatures) {
+            const double temperature = number(text);
+            ASSERT_TRUE(std::isfinite(temperature)) << branch << " " << text;
+            EXPECT_GE(temperature, previous) << branch;
+            previous = temperature;
+        }
+        EXPECT_EQ(temperatures.front(), "-1.7976931348623157e+308") << branch;
+        EXPECT_EQ(temperatures.back(), "1.7976931348623157e+308") << branch;
+    }
+}
+
 }  // namespace

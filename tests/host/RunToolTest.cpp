@@ -393,9 +393,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"series.csv, line 3, column 3 (entering_temperature) is missing: the row has 2 fields, the header names 3"}},
         BadRunCase{"LongRow", {"--input", "series.csv"}, "time,load,entering_temperature\n1,3000,10,\n", 3,
                    {"series.csv, line 2: the row has 4 fields, the header names only 3"}},
+        // In the first two rows, which are read before the run; later ones stop it (StreamedSeries).
         BadRunCase{"TimeGoesBack", {"--input", "series.csv"},
-                   "time,load,entering_temperature\n1,3000,10\n3,3000,10\n\n2,3000,10\n", 3,
-                   {"series.csv, line 5, column 1 (time): time 2 does not follow time 3 of line 3; times must increase"}},
+                   "time,load,entering_temperature\n3,3000,10\n\n\n2,3000,10\n", 3,
+                   {"series.csv, line 5, column 1 (time): time 2 does not follow time 3 of line 2; times must increase"}},
         BadRunCase{"TimeRepeated", {"--input", "series.csv"}, "time,load,entering_temperature\n1,3000,10\n1,0,10\n", 3,
                    {"series.csv, line 3, column 1 (time): time 1 does not follow time 1 of line 2"}}),
     [](const auto& info) { return std::string(info.param.name); });

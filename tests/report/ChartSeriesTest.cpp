@@ -84,7 +84,7 @@ TEST(ChartSeries, UpToTheLimitHoldsEveryStepsNumbers) {
         }
     }
     std::string json;
-    series.appendJson(json);
+    series.writeJson([&json](std::string_view piece) { json += piece; });
     EXPECT_EQ(json, expected + "]");
 }
 
@@ -99,7 +99,7 @@ TEST(ChartSeries, PastTheLimitEachBucketHoldsItsStepsExtremes) {
         series.add(steps.back());
     }
     std::string json;
-    series.appendJson(json);
+    series.writeJson([&json](std::string_view piece) { json += piece; });
     ASSERT_EQ(json.rfind("{\"limit\":" + std::to_string(largestChartSteps) + ",\"width\":", 0), 0u) << json.substr(0, 40);
     const double width = std::strtod(json.c_str() + json.find("\"width\":") + 8, nullptr);
     const std::vector<double> times = arraysAfter(json, "time").at(0);

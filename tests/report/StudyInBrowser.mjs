@@ -32,6 +32,8 @@ const figureCharts = [
 const casesPerPage = 100;
 // The study's exit status when some of its cases failed.
 const casesFailedStatus = 8;
+// The tool's studies here run on a few workers, leaving the processors to the tests beside.
+const studyWorkers = ["--jobs", "2"];
 
 function csvField(text) {
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
@@ -204,6 +206,20 @@ await withBrowser(async (browser) => {
                        ["Enter", " "]);
   }
 
+  // No swept parameter: the cases are compared in the table alone.
+  const unswept = [completedCase("site-a", 1000, 4.19, 1), completedCase("site-b", 1000, 4.19, 2)];
+  const unsweptPage = await openWrittenStudy(browser, path.resolve(pageWriter), "unswept", unswept, []);
+  if (unsweptPage) {
+    const shown = await unsweptPage.evaluate(() => ({
+      note: document.getElementById("figures-note").textContent,
+      charts: document.querySelectorAll(".chart").length,
+      cases: [...document.querySelectorAll("#cases-table tbody tr")].map((row) => row.dataset.case),
+    }));
+    check("unswept: no chart, a note, and the cases in the table",
+          shown.note.startsWith("No parameter was swept") && shown.charts === 0 &&
+          JSON.stringify(shown.cases) === JSON.stringify(["site-a", "site-b"]), JSON.stringify(shown));
+  }
+
   // More cases than a page of the table, one swept parameter, some of them failed.
   const largestCaseCount = 250;
   const failedEvery = 50;
@@ -228,7 +244,7 @@ await withBrowser(async (browser) => {
   // ground loop above 0 over the built-in year.
   const sweepDirectory = scratchDirectory("flow-rate-sweep");
   try {
-    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study"], sweepDirectory);
+    runTool(path.resolve(tool), ["study", "--sweep", "flow_rate=100:2000:50", "--out", "flow-study", ...studyWorkers], sweepDirectory);
     const studyFolder = path.join(sweepDirectory, "flow-study");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const sweepPage = await openStudy(browser, path.join(studyFolder, "study.html"), "flow-rate-sweep");
@@ -265,7 +281,7 @@ await withBrowser(async (browser) => {
     fs.writeFileSync(path.join(casesDirectory, "bad.csv"), "time,load,temperature\n1,3000,8\n");
     fs.writeFileSync(path.join(casesDirectory, "cases.csv"), ["name,input,flow_rate", "built-in-year,,500",
       "missing-series,missing.csv,800", "bad-header,bad.csv,900", "short-series,short.csv,1000"].join("\n") + "\n");
-    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed"], casesDirectory, [], casesFailedStatus);
+    runTool(path.resolve(tool), ["study", "cases.csv", "--out", "mixed", ...studyWorkers], casesDirectory, [], casesFailedStatus);
     const studyFolder = path.join(casesDirectory, "mixed");
     const rows = readCsv(path.join(studyFolder, "study.csv"));
     const statuses = rows.map((row) => [row.name, row.status]);

@@ -1,0 +1,53 @@
+// type274-run reads its series as the steps run: a bad row after good ones still stops the run
+// with its line and column, and leaves none of the run's products behind.
+#include "ToolRun.h"
+
+namespace {
+
+constexpr char header[] = "time,load,entering_temperature\n";
+// Enough rows that every product has written to its pending file before the bad row.
+constexpr int goodRows = 60000;
+
+std::string goodSeries() {
+    std::string text = header;
+    for (int row = 1; row <= goodRows; ++row) text += std::to_string(row) + (row % 2 == 0 ? ",-3000,25\n" : ",3000,10\n");
+    return text;
+}
+
+struct BadRowCase {
+    const char* name;
+    std::string row;
+    std::string message;  // after "series.csv, line N"
+};
+
+void PrintTo(const BadRowCase& bad, std::ostream* out) { *out << bad.name; }
+
+class StreamedSeries : public ToolTest, public ::testing::WithParamInterface<BadRowCase> {};
+
+TEST_P(StreamedSeries, ABadRowAfterGoodOnesStopsTheRunAndLeavesNoProducts) {
+    const BadRowCase& bad = GetParam();
+    writeFile("series.csv", goodSeries() + bad.row + "\n" + std::to_string(goodRows + 2) + ",3000,10\n");
+    const ToolResult run = runTool({"--input", "series.csv", "--output", "out.csv", "--report", "report.html",
+                                    "--monthly", "months.csv", "--listing", "listing.txt"});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, "type274-run: series.csv, line " + std::to_string(goodRows + 2) + bad.message + "\n");
+    EXPECT_EQ(run.out, "");
+    // The library's own files tell of the steps it ran; no product and no pending file is left.
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"listing.txt", "log", "series.csv"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadRows, StreamedSeries,
+    ::testing::Values(
+        BadRowCase{"TimeGoesBack", "5,3000,10",
+                   ", column 1 (time): time 5 does not follow time " + std::to_string(goodRows) + " of line " +
+                       std::to_string(goodRows + 1) + "; times must increase"},
+        BadRowCase{"NotANumber", std::to_string(goodRows + 1) + ",3000,cold",
+                   ", column 3 (entering_temperature): 'cold' is not a finite number"},
+        BadRowCase{"ShortRow", std::to_string(goodRows + 1) + ",3000",
+                   ", column 3 (entering_temperature) is missing: the row has 2 fields, the header names 3"},
+        BadRowCase{"TooLong", std::to_string(goodRows + 1) + ",3000,10" + std::string(std::size_t{4} << 20, ' '),
+                   ": the line is longer than 4194304 bytes, the longest line this tool reads"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
