@@ -2,8 +2,8 @@
 // processes share the cases; for each one a process makes the case's folder its working
 // directory (where the library writes its log) and the listing its standard error, loads the
 // library, drives the unit through the built-in year (headers, version query, initialisation,
-// 8760 calls, closing summary) and unloads it. No series is read, no figure is gathered and
-// no summary written.
+// 8760 calls, closing summary) and unloads it. No series file is read, no figure is gathered
+// and no summary written.
 // Usage: study_floor LIBRARY DIR CASES WORKERS
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,7 +33,6 @@ std::size_t count(std::string_view text) {
 // The cases whose number is `worker` modulo `workers`, each with the flow rate of its number.
 void runShare(const fs::path& library, const fs::path& out, std::size_t cases, std::size_t worker,
               std::size_t workers) {
-    const type274run::Series year = type274run::builtInYear();
     for (std::size_t number = worker + 1; number <= cases; number += workers) {
         const fs::path folder = out / std::to_string(number);
         fs::create_directories(folder);
@@ -45,9 +44,8 @@ void runShare(const fs::path& library, const fs::path& out, std::size_t cases, s
         type274run::UnitSession session(loaded.exports(), deck);
         session.queryVersion();
         session.initialise();
-        for (std::uint64_t step = 0; step < year.steps.size(); ++step) {
-            session.step(year.steps[step].time, year.steps[step].inputs);
-        }
+        type274run::Series year = type274run::builtInYear();
+        while (const type274run::SeriesStep* step = year.next()) session.step(step->time, step->inputs);
         session.finish();
     }
 }
