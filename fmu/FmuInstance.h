@@ -79,7 +79,7 @@ struct Instance {
     unsigned char* quickSettable;
     const unsigned char* settableNow;
     Interface kind;
-    State state;
+    State state;  // changed through enterState, which keeps settableNow its row
     bool loggingOn;
     // The outputs are those of the present inputs and parameters; only ever true in a state in
     // which they may be read.
@@ -108,6 +108,7 @@ Instance reporter(const Importer& importer, const char* instanceName);
 Instance* instantiate(const Importer& importer, Interface kind, const char* function, const char* instanceName,
                       const char* token);
 void freeInstance(void* handle);
+// The instance as instantiated: its first state, the start values, no experiment yet.
 void startOver(Instance& instance);
 void enterState(Instance& instance, State state);
 
@@ -146,7 +147,8 @@ Status getReals(void* handle, const char* function, unsigned allowedStates, cons
                 std::size_t count, double values[]);
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]);
-// A getter or setter of a type that the model has no variables of, its arrays checked.
+// A getter or setter of a type that the model has no variables of, once the version has
+// checked its arrays.
 Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
                          std::size_t count, const char* typeName);
 // The model has no continuous states and no event indicators: only empty arrays are right.
