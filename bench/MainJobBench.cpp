@@ -2,7 +2,9 @@
 // a process from start to exit, against the floor program that does only the work any host
 // must do (main_job_floor). Each case reports the time per step and the largest resident
 // memory of the process (peak_MB). A one-minute year (525,600 steps) runs by default;
-// `--ten-years` adds ten years of minute steps (5,256,000).
+// `--ten-years` adds ten years of minute steps (5,256,000). Beside them, the same runs as a user
+// who picks another way makes them: the built-in year through type274-run, and both years
+// through the FMU in our own importer (fmu_importer).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -15,6 +17,7 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,15 +41,18 @@ struct Process {
     long peakKilobytes = 0;
 };
 
-// Runs the program, its standard output and error discarded, and waits for it.
+// Runs the program, its standard output and error sent to files of the working directory, and
+// waits for it.
 Process runToExit(const std::vector<std::string>& command) {
     std::vector<char*> arguments;
     for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
     arguments.push_back(nullptr);
+    constexpr int createOrEmpty = O_WRONLY | O_CREAT | O_TRUNC;
+    constexpr mode_t readableByAll = 0644;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "run-stdout.txt", createOrEmpty, readableByAll);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "run-stderr.txt", createOrEmpty, readableByAll);
     pid_t child = 0;
     const int failed = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -75,6 +81,26 @@ bool sameBytes(const std::string& first, const std::string& second) {
         }
     }
     return a.eof() && b.eof();
+}
+
+// Whether the two outputs CSV have the same rows, and the same bytes in every row from the first
+// whose time is `fromTime` or later.
+bool sameRowsFrom(const std::string& first, const std::string& second, double fromTime) {
+    std::ifstream a(first, std::ios::binary);
+    std::ifstream b(second, std::ios::binary);
+    std::string rowA, rowB;
+    bool compared = false;
+    std::getline(a, rowA);
+    std::getline(b, rowB);
+    if (rowA != rowB) return false;
+    while (std::getline(a, rowA)) {
+        if (!std::getline(b, rowB)) return false;
+        double time = 0.0;
+        std::from_chars(rowA.data(), rowA.data() + rowA.size(), time);
+        compared = compared || time >= fromTime;
+        if (compared && rowA != rowB) return false;
+    }
+    return !std::getline(b, rowB);
 }
 
 void append(std::string& text, double value) {
@@ -111,37 +137,75 @@ void writeMinuteSeries(const std::string& file, std::uint64_t minutes) {
 const std::string seriesFile = "series.csv";
 const std::string hostOutputs = "host-outputs.csv";
 const std::string floorOutputs = "floor-outputs.csv";
+const std::string importerOutputs = "importer-outputs.csv";
+constexpr std::uint64_t builtInYearSteps = 8760;
 
-const std::vector<std::string> hostRun = {TYPE274_RUN_PATH, "--input", seriesFile, "--output", hostOutputs};
-const std::vector<std::string> floorRun = {MAIN_JOB_FLOOR_PATH, TYPE274_LIBRARY_PATH, seriesFile, floorOutputs};
+// A whole run: the minute steps of the series it reads (none for the built-in year), the
+// program, and the outputs it writes, which must be type274-run's for the same series; with
+// `comparedFrom`, only the rows from that time on are compared byte for byte.
+struct WholeRun {
+    std::uint64_t minutes;
+    std::vector<std::string> command;
+    std::string outputs;
+    std::optional<double> comparedFrom = std::nullopt;
+};
 
-void wholeRun(benchmark::State& state, std::uint64_t minutes, const std::vector<std::string>* command) {
+// The FMU evaluates its model from the first communication point on, while TYPE274 gives zeros
+// before half of its store's time step (1.0) after the start time (0.0): in a series of minutes
+// the first 29 rows differ.
+constexpr double firstEvaluatedByType274 = 0.5;
+
+std::vector<std::string> hostRun(std::uint64_t minutes) {
+    if (minutes == 0) return {TYPE274_RUN_PATH, "--output", hostOutputs};
+    return {TYPE274_RUN_PATH, "--input", seriesFile, "--output", hostOutputs};
+}
+
+void wholeRun(benchmark::State& state, WholeRun run) {
     bench::ScratchDirectory scratch;
-    writeMinuteSeries(seriesFile, minutes);
-    // Both programs must write the same outputs, or the comparison means nothing.
-    if (runToExit(hostRun).status != 0) return state.SkipWithError("the host's run failed");
-    if (runToExit(floorRun).status != 0) return state.SkipWithError("the floor's run failed");
-    if (!sameBytes(hostOutputs, floorOutputs)) return state.SkipWithError("the two runs wrote different outputs");
+    if (run.minutes > 0) writeMinuteSeries(seriesFile, run.minutes);
+    // Every program must write the outputs type274-run writes, or the comparison means nothing.
+    if (runToExit(hostRun(run.minutes)).status != 0) return state.SkipWithError("the host's run failed");
+    if (run.outputs != hostOutputs) {
+        if (runToExit(run.command).status != 0) return state.SkipWithError("the run failed");
+        const bool same = run.comparedFrom ? sameRowsFrom(hostOutputs, run.outputs, *run.comparedFrom)
+                                           : sameBytes(hostOutputs, run.outputs);
+        if (!same) return state.SkipWithError("the run wrote other outputs than the host");
+    }
     long peakKilobytes = 0;
     for (auto _ : state) {
-        const Process process = runToExit(*command);
+        const Process process = runToExit(run.command);
         if (process.status != 0) return state.SkipWithError("a run failed");
         peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
     }
+    const std::uint64_t steps = run.minutes > 0 ? run.minutes : builtInYearSteps;
     state.counters["peak_MB"] = static_cast<double>(peakKilobytes) / kilobytesPerMegabyte;
-    state.counters["per_step"] = benchmark::Counter(static_cast<double>(minutes),
+    state.counters["per_step"] = benchmark::Counter(static_cast<double>(steps),
                                                     benchmark::Counter::kIsIterationInvariantRate |
                                                         benchmark::Counter::kInvert);
-    state.counters["input_MB"] = static_cast<double>(std::filesystem::file_size(seriesFile)) / bytesPerMegabyte;
+    if (run.minutes > 0) {
+        state.counters["input_MB"] = static_cast<double>(std::filesystem::file_size(seriesFile)) / bytesPerMegabyte;
+    }
+}
+
+void registerRun(const std::string& name, WholeRun run) {
+    benchmark::RegisterBenchmark(name.c_str(), wholeRun, std::move(run))->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
 void registerYears(std::string_view name, std::uint64_t minutes) {
-    benchmark::RegisterBenchmark((std::string(name) + "/library").c_str(), wholeRun, minutes, &hostRun)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(name) + "/floor").c_str(), wholeRun, minutes, &floorRun)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    registerRun(std::string(name) + "/library", {minutes, hostRun(minutes), hostOutputs});
+    registerRun(std::string(name) + "/floor",
+                {minutes, {MAIN_JOB_FLOOR_PATH, TYPE274_LIBRARY_PATH, seriesFile, floorOutputs}, floorOutputs});
+}
+
+// The built-in year through type274-run, and both years through the FMU in our importer, which
+// reads the built-in year from type274-run's outputs (their first three columns are the series).
+void registerOtherWays() {
+    registerRun("built-in year/type274-run", {0, hostRun(0), hostOutputs});
+    registerRun("built-in year/FMU importer",
+                {0, {FMU_IMPORTER_PATH, FMU_FMI2_BINARY_PATH, hostOutputs, importerOutputs}, importerOutputs});
+    registerRun("one-minute year/FMU importer",
+                {minutesPerYear, {FMU_IMPORTER_PATH, FMU_FMI2_BINARY_PATH, seriesFile, importerOutputs},
+                 importerOutputs, firstEvaluatedByType274});
 }
 
 }  // namespace
@@ -157,6 +221,7 @@ int main(int argc, char** argv) {
     }
     registerYears("one-minute year", minutesPerYear);
     if (withTenYears) registerYears("ten minute years", tenYears * minutesPerYear);
+    registerOtherWays();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,8 @@
 // The run report against the outputs CSV, for a one-minute year (525,600 steps): writing the
-// report is to cost no more than writing the outputs CSV of the same steps. Both are fed the
-// same computed steps and end with their file renamed into place; the run's statistics and
-// performance map, which the driver gathers for every product, are not counted.
+// report, with its performance map (whose calls of the library the driver makes only for a
+// report) and its monthly table, is to cost little more than writing the outputs CSV of the
+// same steps. Both are fed the same computed steps and end with their file renamed into place;
+// the run's statistics, which the driver gathers for every product, are not counted.
 // The built-in year's report size is shown too.
 #include <benchmark/benchmark.h>
 
@@ -50,20 +51,23 @@ private:
 
 Series minuteYear() { return Series("one-minute year", std::make_unique<MinuteYear>()); }
 
-// The steps of a series as the run computes them, kept so that each sink is fed the same.
+// The steps of a series as the run computes them, kept so that each sink is fed the same, and
+// the unit's session kept open for the performance map of each report.
 struct ComputedRun {
     std::unique_ptr<bench::ScratchDirectory> scratch = std::make_unique<bench::ScratchDirectory>();
     std::unique_ptr<ComponentLibrary> library = std::make_unique<ComponentLibrary>(TYPE274_LIBRARY_PATH);
     UnitDeck deck;
+    std::unique_ptr<UnitSession> session;
     RunSetting setting;
     std::vector<StepResult> steps;
-    std::unique_ptr<RunRecord> record;
+    std::unique_ptr<RunRecord> record;  // without a performance map
 };
 
 std::unique_ptr<ComputedRun> computed(Series series) {
     auto run = std::make_unique<ComputedRun>();
     const bench::StandardErrorToFile listing("listing.txt");
-    UnitSession session(run->library->exports(), run->deck);
+    run->session = std::make_unique<UnitSession>(run->library->exports(), run->deck);
+    UnitSession& session = *run->session;
     run->setting.libraryFile = run->library->file();
     run->setting.protocolVersion = session.queryVersion();
     run->setting.seriesDescription = series.description();
@@ -81,27 +85,32 @@ std::unique_ptr<ComputedRun> computed(Series series) {
         statistics.add(run->steps.back());
     }
     statistics.close();
-    std::optional<PerformanceMap> map = performanceMap(session, statistics.enteringTemperatures());
-    const SessionEnd end = session.finish();
-    run->record = std::make_unique<RunRecord>(RunRecord{run->setting, std::move(statistics), std::move(map),
-                                                        {end.warnings, end.errors, 0, std::filesystem::absolute("log")}});
+    // The session stays open for the maps, so the library's end is taken from the store's
+    // counters as they stand now; a run of this unit reports no message.
+    const ComponentExports& exports = run->library->exports();
+    run->record = std::make_unique<RunRecord>(
+        RunRecord{run->setting, std::move(statistics), std::nullopt,
+                  {exports.numberOfWarnings(), exports.numberOfErrors(), 0, std::filesystem::absolute("log")}});
     return run;
 }
 
-void feed(const ComputedRun& run, std::span<ResultSink* const> sinks) {
+void feed(const ComputedRun& run, std::span<ResultSink* const> sinks, const RunRecord& record) {
     for (ResultSink* sink : sinks) sink->begin(run.setting);
     for (const StepResult& step : run.steps) {
         for (ResultSink* sink : sinks) sink->step(step);
     }
-    for (ResultSink* sink : sinks) sink->finish(*run.record);
+    for (ResultSink* sink : sinks) sink->finish(record);
 }
 
-// Writes the report of the run as type274-run does; returns its size in bytes.
+// Writes the report of the run as type274-run does, its performance map made for it; returns
+// its size in bytes.
 std::uint64_t writeReport(const ComputedRun& run, const std::filesystem::path& file) {
     PendingOutputs products;
     ReportSink report(products.open(file, "report"), std::filesystem::path("listing.txt"));
     const std::array<ResultSink*, 1> sinks{&report};
-    feed(run, sinks);
+    RunRecord record = *run.record;
+    record.performanceMap = performanceMap(*run.session, record.statistics.enteringTemperatures());
+    feed(run, sinks, record);
     products.commit();
     return report.bytesWritten();
 }
@@ -117,7 +126,7 @@ void outputsCsvOfMinuteYear(benchmark::State& state) {
         PendingOutputs products;
         OutputsCsvSink outputs(&products.open("outputs.csv", "output file"));
         const std::array<ResultSink*, 1> sinks{&outputs};
-        feed(run, sinks);
+        feed(run, sinks, *run.record);
         products.commit();
     }
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size("outputs.csv"));

@@ -4,11 +4,9 @@ FMI version under callgrind (bench/callgrind_counts.py), collection switched on 
 three exported functions only. Writes the counts per step as JSON.
 
 Usage: count_fmu_instructions.py FMU_INSTRUCTIONS_PROGRAM OUTPUT_JSON"""
-import json
 import sys
-import tempfile
 
-from callgrind_counts import per_call
+from callgrind_counts import write_counts
 
 # Each version and the functions of its step.
 VERSIONS = {"FMI 2.0": ("fmi2", ("fmi2SetReal", "fmi2DoStep", "fmi2GetReal")),
@@ -16,18 +14,16 @@ VERSIONS = {"FMI 2.0": ("fmi2", ("fmi2SetReal", "fmi2DoStep", "fmi2GetReal")),
 SIDES = ("library", "minimal")
 
 
-def main(program, output):
-    counts = {}
-    with tempfile.TemporaryDirectory() as folder:
-        for name, (version, functions) in VERSIONS.items():
-            for side in SIDES:
-                counts.setdefault(f"{name} co-simulation step", {})[side] = per_call(
-                    lambda steps: [program, version, side, str(steps)], functions, folder, f"{version}.{side}")
-    with open(output, "w") as handle:
-        json.dump(counts, handle, indent=1)
+def cases(program):
+    """Every side of every step, as write_counts takes them."""
+    for name, (version, functions) in VERSIONS.items():
+        for side in SIDES:
+            yield (f"{name} co-simulation step", side,
+                   lambda steps, version=version, side=side: [program, version, side, str(steps)], functions,
+                   f"{version}.{side}")
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    main(*sys.argv[1:])
+    write_counts(sys.argv[2], cases(sys.argv[1]))

@@ -5,11 +5,9 @@ called export only, so that with the difference of two call counts the version q
 initialisation call and the loading cancel out. Writes the counts as JSON.
 
 Usage: count_instructions.py COMPONENT_INSTRUCTIONS_PROGRAM OUTPUT_JSON"""
-import json
 import sys
-import tempfile
 
-from callgrind_counts import per_call
+from callgrind_counts import write_counts
 
 STEPS = ("heating", "cooling", "first step")
 # Each side: the library the program loads, and the export it calls there.
@@ -17,19 +15,15 @@ SIDES = {"library": ("library", "TYPE274"), "strict floor": ("floor", "FLOOR_TYP
          "floor": ("floor", "FLOOR_TYPE274")}
 
 
-def main(program, output):
-    counts = {}
-    with tempfile.TemporaryDirectory() as folder:
-        for step in STEPS:
-            for side, (library, export) in SIDES.items():
-                counts.setdefault(f"TYPE274 {step}", {})[side] = per_call(
-                    lambda calls: [program, library, export, step, str(calls)], [export], folder,
-                    f"{export}.{step.replace(' ', '-')}")
-    with open(output, "w") as handle:
-        json.dump(counts, handle, indent=1)
+def cases(program):
+    """Every side of every step, as write_counts takes them."""
+    for step in STEPS:
+        for side, (library, export) in SIDES.items():
+            yield (f"TYPE274 {step}", side, lambda calls, library=library, export=export, step=step:
+                   [program, library, export, step, str(calls)], [export], f"{export}.{step.replace(' ', '-')}")
 
 
 if __name__ == "__main__":
     if len(sys.argv) != 3:
         sys.exit(__doc__)
-    main(*sys.argv[1:])
+    write_counts(sys.argv[2], cases(sys.argv[1]))

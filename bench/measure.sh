@@ -22,17 +22,23 @@ windows=build/bench-windows
 results="$native/bench-results"
 jobs="${TYPE274_JOBS:-$(nproc)}"
 
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF >/dev/null
-cmake --build "$native" -j "$jobs" >/dev/null
+# What the builds and the programs print goes to files beside the results, not to the terminal.
+logs="$native/bench-logs"
+mkdir -p "$native"
+rm -rf "$logs"
+mkdir -p "$logs"
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF \
+      >"$logs/configure-native.txt"
+cmake --build "$native" -j "$jobs" >"$logs/build-native.txt"
 cmake -S . -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTYPE274_BENCHMARKS=ON -DTYPE274_TESTS=OFF \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >/dev/null
-cmake --build "$windows" -j "$jobs" >/dev/null
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake >"$logs/configure-windows.txt"
+cmake --build "$windows" -j "$jobs" >"$logs/build-windows.txt"
 
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$PWD/build/wineprefix}"
-wineserver --persistent 2>/dev/null || true
-trap 'wineserver --kill 2>/dev/null || true' EXIT
-wineboot --init >/dev/null 2>&1 || true
+wineserver --persistent 2>"$logs/wineserver.txt" || true
+trap 'wineserver --kill 2>>"$logs/wineserver.txt" || true' EXIT
+wineboot --init >"$logs/wineboot.txt" 2>&1 || true
 
 rm -rf "$results"
 mkdir -p "$results/native" "$results/windows"
@@ -46,29 +52,33 @@ flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
 for process in $(seq "$processes"); do
   for program in "$native"/bin/*_bench; do
     name=$(basename "$program")
-    "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" >/dev/null || true
+    "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" \
+      >"$logs/$name.$process.txt" 2>&1 || true
   done
   for program in "$windows"/bin/*_bench.exe; do
     name=$(basename "$program" .exe)
     # Run from the results folder, so that the Windows program writes there by a relative name.
-    (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.$process.json" >/dev/null) || true
+    (cd "$results/windows" && wine "$OLDPWD/$program" "${flags[@]}" --benchmark_out="$name.$process.json" \
+      >"$OLDPWD/$logs/$name.windows.$process.txt" 2>&1) || true
   done
 done
 # Ten years of minute steps, once: how time per step and memory grow with the series.
 if [[ -x "$native/bin/main_job_bench" ]]; then
   "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
     --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
-    >/dev/null || true
+    >"$logs/main_job_bench.ten-years.txt" 2>&1 || true
 fi
 
 # The component's instructions per call against its floors', under callgrind (unaffected by load).
 if [[ -x "$native/bin/component_instructions" ]]; then
-  bench/count_instructions.py "$native/bin/component_instructions" "$results/instructions.json" || true
+  bench/count_instructions.py "$native/bin/component_instructions" "$results/instructions.json" \
+    >"$logs/count_instructions.txt" 2>&1 || true
 fi
 
 # The FMU steps' instructions against the minimal FMU's, under callgrind (unaffected by load).
 if [[ -x "$native/bin/fmu_instructions" ]]; then
-  bench/count_fmu_instructions.py "$native/bin/fmu_instructions" "$results/fmu_instructions.json" || true
+  bench/count_fmu_instructions.py "$native/bin/fmu_instructions" "$results/fmu_instructions.json" \
+    >"$logs/count_fmu_instructions.txt" 2>&1 || true
 fi
 
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)

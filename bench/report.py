@@ -34,8 +34,8 @@ FIGURES = [
     ("unit of measure, 250 entries", "unit of measure, 250 entries/library", "unit of measure, 250 entries/floor",
      1.1, BOTH),
     ("GETLUFILENAME, 300 slots", "GETLUFILENAME, 300 slots/library", "GETLUFILENAME, 300 slots/floor", 1.1, BOTH),
-    ("MESSAGES catalogue block", "MESSAGES catalogue block/library", "MESSAGES catalogue block/floor", 1.1, BOTH),
-    ("MESSAGES free-text block", "MESSAGES free-text block/library", "MESSAGES free-text block/floor", 1.1, BOTH),
+    ("MESSAGES catalogue block", "MESSAGES catalogue block/library", "MESSAGES catalogue block/floor", 1.08, BOTH),
+    ("MESSAGES free-text block", "MESSAGES free-text block/library", "MESSAGES free-text block/floor", 1.08, BOTH),
     ("loading", "loading/library", "loading/floor", 1.05, BOTH),
     ("FMI 2.0 co-simulation step", "FMI 2.0 co-simulation step/library", "FMI 2.0 co-simulation step/minimal", 1.10,
      BOTH),
@@ -46,8 +46,10 @@ FIGURES = [
     ("FMI 3.0 co-simulation step, to a TYPE274 call", "FMI 3.0 co-simulation step/library",
      "FMU co-simulation step/TYPE274 call", None, BOTH),
     ("MESSAGES first call", "MESSAGES first call/library", "MESSAGES first call/floor", None, BOTH),
-    ("one-minute year", "one-minute year/library", "one-minute year/floor", 1.15, NATIVE),
-    ("ten minute years", "ten minute years/library", "ten minute years/floor", None, ()),
+    ("one-minute year", "one-minute year/library", "one-minute year/floor", 1.10, NATIVE),
+    ("ten minute years", "ten minute years/library", "ten minute years/floor", 1.10, NATIVE),
+    ("run report of the one-minute year, to its outputs CSV", "one-minute year/report", "one-minute year/outputs CSV",
+     1.05, NATIVE),
 ]
 
 # Instructions of one call or step (native), from the counts of bench/count_instructions.py and
@@ -80,6 +82,7 @@ FLOORS = """\
 | … instructions | the step's instructions under callgrind, collection switched on inside its three exported functions only, counted at two step counts and differenced (`bench/count_fmu_instructions.py`, `bench/FmuInstructions.cpp`); native | the same count for the minimal FMU |
 | … to a TYPE274 call | the same | one ordinary `TYPE274` call through the host protocol on the loaded library, the host writing the two inputs before the call and reading the four outputs after it; shown without a target |
 | MESSAGES first call | a fresh load for every iteration (not timed), then the timed first call: catalogue filled, log file opened, the code-103 block written | `memset` of 800,000 bytes of fresh pages (`mmap`, `VirtualAlloc`; as the catalogue of a fresh load is), opening a file and writing the same bytes with the same two system writes |
+| run report of the one-minute year, to its outputs CSV | the run report of 525,600 computed steps with its monthly table, its performance map made for it by the library's calls, written and renamed into place (`bench/ReportBench.cpp`) | the outputs CSV of the same steps, written and renamed into place; the run's statistics, which the driver gathers for every product, on neither side |
 | one-minute year, ten minute years | `type274-run` as a process from start to exit over a series of minute steps read from CSV (525,600 steps; 5,256,000) | what any host must do for the same outputs, as `bench/MainJobBench.cpp` and `bench/MainJobFloor.cpp` describe |
 """
 
@@ -129,6 +132,19 @@ outputs computed lazily in the getter, the same build otherwise: 1.97, 2.12, 1.9
 1.5 against a `TYPE274` call was below the interface's own cost, the three calls: the step's
 floor is now the minimal FMU of each version, and the ratio to a `TYPE274` call is a line
 without a target.
+
+With both versions on one instance core, and the step refusing a step whose end is not finite
+and the setter a parameter that is not positive and finite, the step took 162 instructions
+(FMI 2.0) and 183 (FMI 3.0), against 98 and 103 for the minimal FMUs. Then: the setter tests
+one flag per value reference from the row of the instance's state, clear where a state sets
+nothing or a value must be checked, so the state needs no test of its own; the getter trusts
+current outputs, which exist only in a state that may read them; the step tests its size, its
+point and its end against one limit (the stop time, or the largest finite time), and anything
+unusual goes to one checked path that gives the messages of before; the refusal of a wrong
+state is a tail call, so the FMI 2.0 step needs no stack frame. That gave 135 and 160. What is
+left are the checks the standard asks for: the arrays of each call (and in FMI 3.0 the counts
+of values and the step's four result pointers), the state, the step's size, point and end,
+and whether the outputs are current, against the minimal FMU's null check and bound checks.
 """
 
 INTRODUCTION = """\
@@ -308,6 +324,32 @@ def whole_runs(counters, out):
         out += rows
 
 
+# The same runs as a user who picks another way makes them (a line without a target): each year
+# and the cases of its time per step through type274-run and through the FMU in our importer.
+OTHER_WAYS = [("built-in year (8,760 steps)", "built-in year/type274-run", "built-in year/FMU importer"),
+              ("one-minute year (525,600 steps)", "one-minute year/library", "one-minute year/FMU importer")]
+
+
+def other_ways(counters, out):
+    """Time per step of each year through type274-run and through the FMU in our importer."""
+    rows = []
+    for year, host, importer in OTHER_WAYS:
+        through_host = counters.get(host, {}).get("ns_per_step")
+        through_importer = counters.get(importer, {}).get("ns_per_step")
+        if not through_host or not through_importer:
+            continue
+        rows.append(f"| {year} | {median(through_host):.0f} ns | {median(through_importer):.0f} ns |")
+    if rows:
+        out.append("\nThe same run as a user who picks another way makes it, from start to exit of the process "
+                   "(no target): through `type274-run` (`--input`, `--output`), and through the FMI 2.0 FMU's "
+                   "binary in our own importer (`bench/FmuImporter.cpp`: the series read from CSV, at each "
+                   "communication point a step, the inputs set, the outputs read, the row written as "
+                   "`type274-run` writes it).\n")
+        out.append("| Year | Per step, type274-run | Per step, FMU in our importer |")
+        out.append("|---|---|---|")
+        out += rows
+
+
 def tool(*command):
     try:
         return subprocess.run(command, check=True, capture_output=True, text=True).stdout
@@ -380,6 +422,7 @@ def main(results, native, windows):
         if build == "native":
             problems += instruction_table(results, out)
         whole_runs(counters, out)
+        other_ways(counters, out)
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")

@@ -79,7 +79,7 @@ struct Instance {
     unsigned char* quickSettable;
     const unsigned char* settableNow;
     Interface kind;
-    State state;
+    State state;  // changed through enterState, which keeps settableNow its row
     bool loggingOn;
     // The outputs are those of the present inputs and parameters; only ever true in a state in
     // which they may be read.
@@ -108,6 +108,7 @@ Instance reporter(const Importer& importer, const char* instanceName);
 Instance* instantiate(const Importer& importer, Interface kind, const char* function, const char* instanceName,
                       const char* token);
 void freeInstance(void* handle);
+// The instance as instantiated: its first state, the start values, no experiment yet.
 void startOver(Instance& instance);
 void enterState(Instance& instance, State state);
 
@@ -146,27 +147,17 @@ Status getReals(void* handle, const char* function, unsigned allowedStates, cons
                 std::size_t count, double values[]);
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]);
-// A getter or setter of a type that the model has no variables of, its arrays checked.
+// A getter or setter of a type that the model has no variables of, once the version has
+// checked its arrays.
 Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
                          std::size_t count, const char* typeName);
 // The model has no continuous states and no event indicators: only empty arrays are right.
 Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count);
 Status notSupported(void* handle, const char* function, const char* reason);
 
-// The instance for a co-simulation step, or null with the refusal logged. Only a co-simulation
-// instance reaches step mode, so the state tells the interface too.
-inline Instance* enterStep(void* handle, const char* function) {
-    auto* instance = static_cast<Instance*>(handle);
-    if (instance == nullptr) return nullptr;
-    if (!allowedIn(*instance, stepMode)) [[unlikely]] {
-        refuseInState(*instance, function);
-        return nullptr;
-    }
-    return instance;
-}
-
 // The step from the communication point, checked against the instance's time and stop time;
-// the outputs at its end computed.
+// the outputs at its end computed. The caller has checked that the instance is in step mode,
+// which only a co-simulation instance reaches, so the state tells the interface too.
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize);
 
 // Counts in messages, in a form that every C runtime's formatter takes.

@@ -14,6 +14,8 @@ namespace type274run {
 bool isBlank(char c);
 std::string_view trimmed(std::string_view text);
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+// What separates the fields of a line.
+inline constexpr std::string_view fieldSeparator = ",";
 // The fields of a line, each with its blanks around it removed.
 std::vector<std::string_view> splitFields(std::string_view line);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace type274run {
@@ -50,6 +51,26 @@ void connectMissingStandardStreams();
 // Connects the process's standard error, where the library writes its listing, to the file
 // for the rest of the run. Throws RunError with fileError when the file cannot be created.
 void connectStandardErrorTo(const std::filesystem::path& file);
+
+// The run's listing file, to which standard error, where the library writes its listing, is
+// connected through a pipe that a thread of the tool drains into the file: the library asks no
+// status of its writes and goes on past a failing file, and the tool learns of every byte that
+// the file refused all the same.
+class RelayedListing {
+public:
+    // Creates the file; throws RunError with fileError when it cannot be created.
+    explicit RelayedListing(const std::filesystem::path& file);
+    RelayedListing(const RelayedListing&) = delete;
+    RelayedListing& operator=(const RelayedListing&) = delete;
+    ~RelayedListing();
+    // Connects standard error to the file itself and waits until everything relayed is in it;
+    // throws RunError with fileError when the file refused any of it.
+    void finish();
+
+private:
+    struct Relay;
+    std::unique_ptr<Relay> relay_;
+};
 
 // Where the tool's own messages go: the standard error the tool was started with, also after
 // connectStandardErrorTo has moved the listing to a file.

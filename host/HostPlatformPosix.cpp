@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 #include "HostPlatform.h"
 #include "RemovedFileRegistry.h"
@@ -83,21 +84,107 @@ void connectMissingStandardStreams() {
     }
 }
 
-void connectStandardErrorTo(const std::filesystem::path& file) {
+namespace {
+
+int createListing(const std::filesystem::path& file) {
     const int listing = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (listing < 0) {
         throw RunError(fileError, "cannot create the listing file '" + file.string() + "': " + std::strerror(errno));
     }
+    return listing;
+}
+
+// Keeps the standard error the tool was started with for its own messages, the first time
+// standard error is moved.
+void keepStartingStandardError() {
     std::fflush(stderr);
-    if (startingStandardError == stderr) {
-        const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-        if (std::FILE* stream = saved >= 0 ? ::fdopen(saved, "w") : nullptr) {
-            startingStandardError = stream;
-            startingStandardErrorDescriptor.store(saved);
-        }
+    if (startingStandardError != stderr) return;
+    const int saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (std::FILE* stream = saved >= 0 ? ::fdopen(saved, "w") : nullptr) {
+        startingStandardError = stream;
+        startingStandardErrorDescriptor.store(saved);
     }
+}
+
+}  // namespace
+
+void connectStandardErrorTo(const std::filesystem::path& file) {
+    const int listing = createListing(file);
+    keepStartingStandardError();
     ::dup2(listing, STDERR_FILENO);
     ::close(listing);
+}
+
+struct RelayedListing::Relay {
+    std::filesystem::path file;
+    int listing = -1;
+    int pipeOutlet = -1;
+    int refusal = 0;  // the errno of the first write the file refused
+    std::thread draining;
+
+    // Everything that comes through the pipe, until its last writer is gone; what the file
+    // refuses is counted and dropped, so that the library is never held up by it.
+    void drain() {
+        static constexpr std::size_t blockSize = 65536;
+        char block[blockSize];
+        for (;;) {
+            const ssize_t got = ::read(pipeOutlet, block, sizeof block);
+            if (got == 0) return;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                return;
+            }
+            std::size_t written = 0;
+            while (refusal == 0 && written < static_cast<std::size_t>(got)) {
+                const ssize_t some = ::write(listing, block + written, static_cast<std::size_t>(got) - written);
+                if (some < 0 && errno == EINTR) continue;
+                if (some > 0) {
+                    written += static_cast<std::size_t>(some);
+                    continue;
+                }
+                // A write that takes nothing is a file with no room left.
+                refusal = some < 0 ? errno : ENOSPC;
+            }
+        }
+    }
+};
+
+RelayedListing::RelayedListing(const std::filesystem::path& file) : relay_(std::make_unique<Relay>()) {
+    relay_->file = file;
+    relay_->listing = createListing(file);
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        const int error = errno;
+        ::close(relay_->listing);
+        throw RunError(fileError, "cannot relay the listing to '" + file.string() + "': " + std::strerror(error));
+    }
+    keepStartingStandardError();
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[1]);
+    relay_->pipeOutlet = ends[0];
+    relay_->draining = std::thread([relay = relay_.get()] { relay->drain(); });
+}
+
+RelayedListing::~RelayedListing() {
+    try {
+        finish();
+    } catch (const RunError&) {
+        // Only a run that ends well is told; one that failed already has its message.
+    }
+}
+
+void RelayedListing::finish() {
+    if (!relay_->draining.joinable()) return;
+    // The pipe's last writer goes when standard error is connected to the file instead.
+    std::fflush(stderr);
+    ::dup2(relay_->listing, STDERR_FILENO);
+    relay_->draining.join();
+    ::close(relay_->pipeOutlet);
+    ::close(relay_->listing);
+    if (relay_->refusal != 0) {
+        throw RunError(fileError, "cannot write the listing file '" + relay_->file.string() +
+                                      "': " + std::strerror(relay_->refusal) + "; it lacks lines the library wrote");
+    }
 }
 
 std::FILE* userErrors() { return startingStandardError; }

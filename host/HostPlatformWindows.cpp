@@ -107,16 +107,91 @@ void connectMissingStandardStreams() {
     }
 }
 
-// The C runtime's stderr keeps the handle it started with when the process's standard error
-// handle is changed, and the library looks the handle up on every write.
-void connectStandardErrorTo(const std::filesystem::path& file) {
+namespace {
+HANDLE createListing(const std::filesystem::path& file) {
     HANDLE listing = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (listing == INVALID_HANDLE_VALUE) {
         throw RunError(fileError, "cannot create the listing file '" + file.string() + "': " +
                                       systemErrorText(GetLastError()));
     }
-    SetStdHandle(STD_ERROR_HANDLE, listing);
+    return listing;
+}
+}  // namespace
+
+// The C runtime's stderr keeps the handle it started with when the process's standard error
+// handle is changed, and the library looks the handle up on every write.
+void connectStandardErrorTo(const std::filesystem::path& file) { SetStdHandle(STD_ERROR_HANDLE, createListing(file)); }
+
+struct RelayedListing::Relay {
+    std::filesystem::path file;
+    HANDLE listing = INVALID_HANDLE_VALUE;
+    HANDLE pipeInlet = INVALID_HANDLE_VALUE;
+    HANDLE pipeOutlet = INVALID_HANDLE_VALUE;
+    HANDLE draining = nullptr;
+    DWORD refusal = ERROR_SUCCESS;  // the first write the file refused
+
+    // Everything that comes through the pipe, until its writer is gone; what the file refuses
+    // is counted and dropped, so that the library is never held up by it.
+    static DWORD WINAPI drain(void* relayed) {
+        Relay& relay = *static_cast<Relay*>(relayed);
+        static constexpr DWORD blockSize = 65536;
+        static char block[blockSize];
+        DWORD got = 0;
+        while (ReadFile(relay.pipeOutlet, block, blockSize, &got, nullptr) && got > 0) {
+            DWORD written = 0;
+            while (relay.refusal == ERROR_SUCCESS && written < got) {
+                DWORD some = 0;
+                if (!WriteFile(relay.listing, block + written, got - written, &some, nullptr)) {
+                    relay.refusal = GetLastError();
+                } else if (some == 0) {
+                    relay.refusal = ERROR_DISK_FULL;  // a write that takes nothing: no room left
+                }
+                written += some;
+            }
+        }
+        return 0;
+    }
+};
+
+RelayedListing::RelayedListing(const std::filesystem::path& file) : relay_(std::make_unique<Relay>()) {
+    relay_->file = file;
+    relay_->listing = createListing(file);
+    if (!CreatePipe(&relay_->pipeOutlet, &relay_->pipeInlet, nullptr, 0)) {
+        const DWORD error = GetLastError();
+        CloseHandle(relay_->listing);
+        throw RunError(fileError, "cannot relay the listing to '" + file.string() + "': " + systemErrorText(error));
+    }
+    relay_->draining = CreateThread(nullptr, 0, Relay::drain, relay_.get(), 0, nullptr);
+    if (relay_->draining == nullptr) {
+        const DWORD error = GetLastError();
+        for (HANDLE handle : {relay_->listing, relay_->pipeInlet, relay_->pipeOutlet}) CloseHandle(handle);
+        relay_->pipeInlet = INVALID_HANDLE_VALUE;
+        throw RunError(fileError, "cannot relay the listing to '" + file.string() + "': " + systemErrorText(error));
+    }
+    SetStdHandle(STD_ERROR_HANDLE, relay_->pipeInlet);
+}
+
+RelayedListing::~RelayedListing() {
+    try {
+        finish();
+    } catch (const RunError&) {
+        // Only a run that ends well is told; one that failed already has its message.
+    }
+}
+
+void RelayedListing::finish() {
+    if (relay_->pipeInlet == INVALID_HANDLE_VALUE) return;
+    SetStdHandle(STD_ERROR_HANDLE, relay_->listing);
+    CloseHandle(relay_->pipeInlet);
+    relay_->pipeInlet = INVALID_HANDLE_VALUE;
+    WaitForSingleObject(relay_->draining, INFINITE);
+    CloseHandle(relay_->draining);
+    CloseHandle(relay_->pipeOutlet);
+    if (relay_->refusal != ERROR_SUCCESS) {
+        throw RunError(fileError, "cannot write the listing file '" + relay_->file.string() +
+                                      "': " + systemErrorText(relay_->refusal) + "; it lacks lines the library wrote");
+    }
 }
 
 std::FILE* userErrors() { return stderr; }

@@ -82,15 +82,17 @@ ExitStatus run(const Options& options) {
     // The products of the run, each one sink, each file opened now so that one that cannot be
     // written is refused before the run.
     PendingOutputs products;
+    std::optional<RelayedListing> listing;
     std::vector<std::unique_ptr<ResultSink>> sinks;
     sinks.push_back(std::make_unique<OutputsCsvSink>(
         outputsToStandardOutput ? nullptr : &products.open(options.output, "output file")));
     Destinations destinations{outputsToStandardOutput ? std::string("standard output") : displayed(options.output),
                               "standard error", std::nullopt, std::nullopt};
     if (options.listing) {
-        connectStandardErrorTo(*options.listing);
+        listing.emplace(*options.listing);
         destinations.listing = displayed(*options.listing);
     }
+    sinks.insert(sinks.begin(), std::make_unique<LibraryFilesCheck>(listing ? &*listing : nullptr));
     if (options.monthly) {
         sinks.push_back(std::make_unique<MonthlyCsvSink>(products.open(*options.monthly, "monthly table")));
         destinations.monthly = displayed(*options.monthly);

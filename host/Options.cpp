@@ -336,7 +336,10 @@ Input CSV: comma-separated, no quoting, numbers with a decimal point. Blank line
 starting with '#' are skipped. The first other line is the header; it must name the columns
 )help" + columnList() +
            R"help( (in any order, any case; further columns are ignored).
-Every row has as many fields as the header, and times must increase. The inputs:
+A name may carry its unit in brackets or parentheses (load [kW], time (h)), which the summary
+and the report show. The text is UTF-8; a first line "sep=," as Excel writes it is skipped.
+Every row has as many fields as the header, and times must increase; time is read in hours
+from 0 at the start of 1 January. The inputs:
 )help" + variableLines(heatpump::inputs) +
            R"help(
     # time in hours, load in kJ/h, temperature in degrees C

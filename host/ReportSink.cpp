@@ -5,6 +5,7 @@
 #include "JsonText.h"
 #include "NumberText.h"
 #include "ReportPage.h"
+#include "Series.h"
 #include "Summary.h"
 
 namespace type274run {
@@ -213,6 +214,14 @@ std::string ReportSink::reportJson(const RunRecord& record) const {
             lines += ']';
         }
         lines += ']';
+    }
+    {
+        // The units the series' header gives its columns, by column.
+        JsonObject units(report.key("units"));
+        for (std::size_t column = 0; column < setting.columnUnits.size(); ++column) {
+            if (setting.columnUnits[column].empty()) continue;
+            units.text(column == 0 ? timeColumn : heatpump::inputs[column - 1].name, setting.columnUnits[column]);
+        }
     }
     {
         std::string& list = report.key("cautions");

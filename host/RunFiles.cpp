@@ -1,5 +1,6 @@
 #include "RunFiles.h"
 
+#include <array>
 #include <fstream>
 #include <string_view>
 
@@ -31,20 +32,68 @@ std::filesystem::path whereTheLogWent() {
     return unopenedUnitFilePrefix + std::to_string(logUnit);
 }
 
+namespace {
+
+// The lines of the log's closing summary, after its empty line and its closing line.
+constexpr std::string_view totalNotices = "    Total Notices         :";
+constexpr std::string_view totalWarnings = "    Total Warnings        :";
+constexpr std::string_view totalErrors = "    Total Fatal Errors    :";
+constexpr std::size_t summaryLines = 5;
+// The header's last line names the deck the log is for.
+constexpr std::size_t headerLines = 10;
+constexpr std::string_view headerDeckLine = "Simulation log for: ";
+
+// The count on a line of the closing summary: the digits after the label and its blanks.
+std::optional<std::int64_t> countAfter(std::string_view line, std::string_view label) {
+    if (!line.starts_with(label)) return std::nullopt;
+    line.remove_prefix(label.size());
+    while (line.starts_with(' ')) line.remove_prefix(1);
+    std::size_t digits = 0;
+    while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
+    return parseInteger(line.substr(0, digits));
+}
+
+}  // namespace
+
 std::optional<std::int64_t> noticesInLog(const std::filesystem::path& log) {
-    static constexpr std::string_view totalNotices = "    Total Notices         :";
     std::ifstream in(log, std::ios::binary);
     std::optional<std::int64_t> notices;
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.starts_with(totalNotices)) continue;
-        std::size_t first = totalNotices.size();
-        while (first < line.size() && line[first] == ' ') ++first;
-        std::size_t last = first;
-        while (last < line.size() && line[last] >= '0' && line[last] <= '9') ++last;
-        if (const auto count = parseInteger(std::string_view(line).substr(first, last - first))) notices = *count;
+        if (const auto count = countAfter(line, totalNotices)) notices = *count;
     }
     return notices;
+}
+
+void refuseIncompleteLog(const std::filesystem::path& log) {
+    const auto incomplete = [&log](const std::string& reason) {
+        throw RunError(fileError, "cannot write the library's log file '" + log.string() + "': " + reason);
+    };
+    std::ifstream in(log, std::ios::binary);
+    if (!in) incomplete("it is not there or cannot be read");
+    std::uint64_t lineCount = 0;
+    bool headerWhole = false;
+    std::array<std::string, summaryLines> lastLines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.ends_with('\r')) line.pop_back();
+        ++lineCount;
+        if (lineCount == headerLines) headerWhole = line.starts_with(headerDeckLine);
+        lastLines[lineCount % summaryLines] = line;
+    }
+    if (!headerWhole) incomplete("it lacks the library's header");
+    const auto summaryLine = [&](std::size_t index) -> const std::string& {
+        return lastLines[(lineCount - summaryLines + 1 + index) % summaryLines];
+    };
+    const bool summaryWhole = lineCount >= headerLines + summaryLines && summaryLine(0).empty() &&
+                              countAfter(summaryLine(2), totalNotices) && countAfter(summaryLine(3), totalWarnings) &&
+                              countAfter(summaryLine(4), totalErrors);
+    if (!summaryWhole) incomplete("it lacks the library's closing summary");
+}
+
+void LibraryFilesCheck::finish(const RunRecord& run) {
+    if (listing_ != nullptr) listing_->finish();
+    refuseIncompleteLog(run.end.logFile);
 }
 
 std::filesystem::path LogLock::file() { return libraryLogFile().string() + std::string(lockSuffix); }

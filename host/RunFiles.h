@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HostPlatform.h"
+#include "ResultSink.h"
 
 namespace type274run {
 
@@ -23,6 +24,24 @@ std::filesystem::path whereTheLogWent();
 
 // The notices that the log's closing summary counts, or nothing when it has none.
 std::optional<std::int64_t> noticesInLog(const std::filesystem::path& log);
+
+// Throws RunError with fileError naming the log when it lacks the lines that the library wrote
+// first and last in a simulation, its header and its closing summary. The library asks no
+// status of its writes; this is how a full disk is found out.
+void refuseIncompleteLog(const std::filesystem::path& log);
+
+// The library's files found whole at the run's end, before any product finishes: the listing,
+// relayed to its file, and the log. Comes first among the products, so that a shortfall ends
+// the run before the others are finished or the summary is written.
+class LibraryFilesCheck : public ResultSink {
+public:
+    explicit LibraryFilesCheck(RelayedListing* listing) : listing_(listing) {}
+    void step(const StepResult&) override {}
+    void finish(const RunRecord& run) override;
+
+private:
+    RelayedListing* listing_;  // none: the listing goes to the tool's standard error
+};
 
 // Holds the working directory's log for one run, through a lock file beside it. Throws
 // RunError with fileError when another run holds it or the lock file cannot be made.

@@ -24,10 +24,15 @@ struct UnitDeck {
         heatpump::parameters[heatpump::parameter::specificHeat].start};
 };
 
+// The units a series' header gives its columns, time first and then the inputs; empty where
+// it gives none.
+using ColumnUnits = std::array<std::string, 1 + heatpump::input::count>;
+
 struct RunSetting {
     std::filesystem::path libraryFile;
     std::int32_t protocolVersion = 0;
     std::string seriesDescription;  // the built-in year, or where the series was read from
+    ColumnUnits columnUnits;
     UnitDeck deck;
     // The library's start time and time step: steps before start + step / 2 give zero outputs.
     double startTime = 0.0;

@@ -27,6 +27,8 @@ public:
     // Reads the next step; false at the end. Throws RunError with inputError, naming the line
     // and column at fault.
     virtual bool read(SeriesStep& step) = 0;
+    // The units its header gives the columns; none for a series without a header.
+    virtual ColumnUnits units() const { return {}; }
 };
 
 // The steps of a series with one read ahead, so that the first step's length is known from the
@@ -36,6 +38,7 @@ public:
     Series(std::string description, std::unique_ptr<StepSource> source);
 
     const std::string& description() const { return description_; }
+    ColumnUnits units() const { return source_->units(); }
     // The next step, or null at the end; it stays valid until the next call.
     const SeriesStep* next();
     // The step after the one `next` gave last; null when that was the last.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "CsvLines.h"
+#include "HeaderNames.h"
 #include "NumberText.h"
 #include "RunError.h"
 #include "Series.h"
@@ -90,6 +91,7 @@ public:
     CsvSteps& operator=(const CsvSteps&) = delete;
 
     bool read(SeriesStep& step) override;
+    ColumnUnits units() const override { return units_; }
 
 private:
     std::string where() const { return source_ + ", line " + std::to_string(lines_.number()); }
@@ -112,6 +114,7 @@ private:
     std::vector<std::size_t> roles_;
     std::array<std::size_t, requiredColumnCount> positions_{};
     std::array<double, requiredColumnCount> values_{};
+    ColumnUnits units_;
     std::uint64_t rows_ = 0;
     double previousTime_ = 0.0;
     std::uint64_t previousLine_ = 0;
@@ -119,7 +122,20 @@ private:
 
 CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source)
     : owned_(std::move(owned)), source_(source), lines_(stream, source, "the series") {
-    const auto headerLine = lines_.nextContent();
+    auto headerLine = lines_.nextContent();
+    if (headerLine && looksLikeUtf16(*headerLine)) {
+        throw RunError(inputError, source_ + ": the file is UTF-16 text (as Excel saves \"Unicode text\"); save it "
+                                             "as UTF-8 (\"CSV UTF-8\") and run it again");
+    }
+    // Excel's first line that names the separator: this tool's own is accepted.
+    if (const auto separator = headerLine ? declaredSeparator(*headerLine) : std::nullopt) {
+        if (*separator != fieldSeparator) {
+            fail("the first line declares the separator " + quotedExcerpt(*separator) +
+                 ", but this tool reads fields separated by '" + std::string(fieldSeparator) +
+                 "' and numbers with a decimal point (2.5)");
+        }
+        headerLine = lines_.nextContent();
+    }
     if (!headerLine) throw RunError(inputError, source_ + ": no header row (expected: " + joined(",", ",") + ")");
     header_ = *headerLine;
     names_ = splitFields(header_);
@@ -128,7 +144,7 @@ CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source
     for (std::size_t role = 0; role < required.size(); ++role) {
         std::optional<std::size_t> found;
         for (std::size_t column = 0; column < names_.size(); ++column) {
-            if (!sameIgnoringCase(names_[column], required[role])) continue;
+            if (!sameIgnoringCase(splitUnit(names_[column]).name, required[role])) continue;
             if (found) {
                 fail("the header names '" + std::string(required[role]) + "' twice, in columns " +
                      std::to_string(*found + 1) + " and " + std::to_string(column + 1));
@@ -137,10 +153,11 @@ CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source
         }
         if (!found) {
             fail("the header lacks the column '" + std::string(required[role]) + "' (it must name " +
-                 joined(", ", " and ") + "); the header found is " + quotedExcerpt(header_) +
-                 separatorHint(header_));
+                 joined(", ", " and ") + "); the header found is " + quotedExcerpt(header_, longestHeaderExcerpt) +
+                 unitHint(names_, required[role]) + separatorHint(header_));
         }
         positions_[role] = *found;
+        units_[role] = std::string(splitUnit(names_[*found]).unit);
         roles_[*found] = role;
     }
 }

@@ -8,7 +8,7 @@ namespace type274run {
 RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series& series,
                    std::span<ResultSink* const> products) {
     UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), session.queryVersion(), series.description(), deck};
+    RunSetting setting{library.file(), session.queryVersion(), series.description(), series.units(), deck};
     session.initialise();
     setting.startTime = session.startTime();
     setting.timeStep = session.timeStep();

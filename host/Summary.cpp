@@ -45,6 +45,21 @@ std::vector<std::string> runCautions(const RunRecord& run) {
     return cautions;
 }
 
+namespace {
+
+// "time in h, load in W, as the header gives them".
+std::string columnUnitsText(const ColumnUnits& units) {
+    std::string text;
+    for (std::size_t column = 0; column < units.size(); ++column) {
+        if (units[column].empty()) continue;
+        if (!text.empty()) text += ", ";
+        text += std::string(column == 0 ? timeColumn : heatpump::inputs[column - 1].name) + " in " + units[column];
+    }
+    return text.empty() ? "none given in the header" : text + ", as the header gives them";
+}
+
+}  // namespace
+
 FigureLines summaryFigures(const RunRecord& run) {
     const RunStatistics& statistics = run.statistics;
     const PeriodFigures& totals = statistics.totals();
@@ -60,6 +75,7 @@ FigureLines summaryFigures(const RunRecord& run) {
              roundTrip(run.setting.startTime + run.setting.timeStep * 0.5) +
              ": the component gives zero outputs on its first time step; left out of the figures below)"},
         {"Time", "read in hours from 0 at the start of 1 January, as the months count it"},
+        {"Units of the series", columnUnitsText(run.setting.columnUnits)},
         {"Entering temperature", range(statistics.enteringTemperatures().lowest, statistics.enteringTemperatures().highest) +
                                      " (every step of the series)"},
         {"Heating steps", std::to_string(totals.heatingSteps) + " (load >= 0)"},

@@ -30,23 +30,23 @@ std::string escaped(std::string_view text, Backslashes backslashes = Backslashes
     return result;
 }
 
-std::string lengthOfCutText(std::string_view text) {
-    return text.size() > longestExcerpt ? "... (" + std::to_string(text.size()) + " bytes)" : std::string();
+std::string lengthOfCutText(std::string_view text, std::size_t longest) {
+    return text.size() > longest ? "... (" + std::to_string(text.size()) + " bytes)" : std::string();
 }
 
 }  // namespace
 
 std::string escapedExcerpt(std::string_view text) {
-    return escaped(text.substr(0, longestExcerpt)) + lengthOfCutText(text);
+    return escaped(text.substr(0, longestExcerpt)) + lengthOfCutText(text, longestExcerpt);
 }
 
 std::string withControlsEscaped(std::string_view text) { return escaped(text, Backslashes::kept); }
 
-std::string quotedExcerpt(std::string_view text) {
+std::string quotedExcerpt(std::string_view text, std::size_t longest) {
     std::string quoted(1, '\'');
-    quoted += escaped(text.substr(0, longestExcerpt));
+    quoted += escaped(text.substr(0, longest));
     quoted += '\'';
-    return quoted + lengthOfCutText(text);
+    return quoted + lengthOfCutText(text, longest);
 }
 
 }  // namespace type274run

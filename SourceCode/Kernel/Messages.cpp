@@ -112,9 +112,15 @@ constexpr SeverityWord severityWords[] = {
     {"Stop", "stop", "STOP", Severity::stop},
 };
 
+// A caller's text without its trailing blanks. Most end in their last character, and then the
+// search for blanks is not made at all.
+std::string_view callerTextTrimmed(std::string_view text) {
+    return text.empty() || text.back() != blank ? text : trimTrailingBlanks(text);
+}
+
 // Only the three spellings of each word are accepted, exactly; trailing blanks are ignored.
 Severity severityOf(std::string_view word) {
-    word = trimTrailingBlanks(word);
+    word = callerTextTrimmed(word);
     for (const SeverityWord& accepted : severityWords) {
         if (word == accepted.capitalised || word == accepted.lowerCase || word == accepted.upperCase) {
             return accepted.severity;
@@ -393,7 +399,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
     setUnitLine(unitNo);
     setTypeLine(typeNo);
 
-    const std::string_view text = trimTrailingBlanks(message);
+    const std::string_view text = callerTextTrimmed(message);
     const bool fromCatalogue = errorCode >= firstCatalogueCode && errorCode <= lastCatalogueCode;
     if (fromCatalogue) {
         setCatalogueLine(errorCode);
@@ -424,7 +430,7 @@ void reportOne(std::int32_t listingUnit, std::int32_t errorCode, std::string_vie
 
     if (severity == Severity::unknown) {
         countError();
-        writeNote(listingUnit, unknownTypeRow, "Unknown message type = ", trimTrailingBlanks(severityWord));
+        writeNote(listingUnit, unknownTypeRow, "Unknown message type = ", callerTextTrimmed(severityWord));
     }
 
     const std::int64_t warningLimit = maxWarnings();

@@ -281,8 +281,9 @@ fmi2Status fmi2GetRealOutputDerivatives(fmi2Component c, const fmi2ValueReferenc
                                        fmi2Real communicationStepSize, fmi2Boolean noSetFMUStatePriorToCurrentPoint) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi2DoStep";
-    fmu::Instance* instance = fmu::enterStep(c, function);
+    auto* instance = static_cast<fmu::Instance*>(c);
     if (instance == nullptr) return fmi2Error;
+    if (!fmu::allowedIn(*instance, fmu::stepMode)) [[unlikely]] return status(fmu::refuseInState(*instance, function));
     return status(fmu::advance(*instance, function, currentCommunicationPoint, communicationStepSize));
 }
 

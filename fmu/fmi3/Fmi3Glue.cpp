@@ -529,8 +529,9 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
                                        fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi3DoStep";
-    fmu::Instance* self = fmu::enterStep(instance, function);
+    auto* self = static_cast<fmu::Instance*>(instance);
     if (self == nullptr) return fmi3Error;
+    if (!fmu::allowedIn(*self, fmu::stepMode)) [[unlikely]] return status(fmu::refuseInState(*self, function));
     if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr || earlyReturn == nullptr ||
         lastSuccessfulTime == nullptr) {
         return status(fmu::fail(*self, function, "null result pointer"));

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <climits>
+
+#include "FileSizeLimit.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -48,8 +50,12 @@ TEST_F(HostFaults, SecondRunInTheSameDirectoryIsRefusedAndTouchesNothingOfTheFir
     writeFile("series.csv", series(rows));
     BackgroundRun first = startTool({"--input", "series.csv", "--output", "-", "--listing", "first.lst"});
     ASSERT_TRUE(first.started());
-    // The first run has written its log's header and waits for its outputs to be read.
-    ASSERT_TRUE(eventually([&] { return fileText(work() / "log").find("Simulation log for") != std::string::npos; }));
+    // The first run has written its log's and its listing's headers and waits for its outputs
+    // to be read.
+    ASSERT_TRUE(eventually([&] {
+        return fileText(work() / "log").find("Simulation log for") != std::string::npos &&
+               fileText(work() / "first.lst").find("Listing file for") != std::string::npos;
+    }));
     const std::string firstLog = fileText(work() / "log");
     const std::string firstListing = fileText(work() / "first.lst");
     const std::vector<std::string> firstFiles = workFiles();
@@ -253,6 +259,55 @@ TEST_F(HostFaults, AWorkingDirectoryLongerThanTheSystemsPathLimitServesARun) {
     EXPECT_EQ(splitLines(deep.read("out.csv")).size(), 4u);
     EXPECT_PRED_FORMAT2(Contains, deep.read("report.html"), "Simulation log for");
 }
+
+TEST_F(HostFaults, AListingThatRefusesLinesIsAFailedRunAndTheLibraryGoesOn) {
+    if (!mayMakeDevices()) GTEST_SKIP() << "makes a device that refuses every write, which takes root";
+    writeFile("series.csv", series(3));
+    makeDevice(work() / "full", Device::full);
+    const ToolResult run = runTool({"--input", "series.csv", "--output", "out.csv", "--listing", "full"});
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.err, "type274-run: cannot write the listing file 'full': No space left on device; it lacks lines "
+                       "the library wrote\n");
+    EXPECT_EQ(run.out, "") << "no summary for a run that failed";
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"full", "log", "series.csv"}));
+    const std::vector<std::string> log = fileLines("log");
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "    Total Fatal Errors    :         0");
+}
+
+struct FullLogCase {
+    const char* name;
+    rlim_t room;
+    std::string reason;
+};
+
+void PrintTo(const FullLogCase& full, std::ostream* out) { *out << full.name; }
+
+class HostLogOnAFullDisk : public ToolTest, public ::testing::WithParamInterface<FullLogCase> {};
+
+// The log is the largest of the run's files that are not streams: a limit on the size of a
+// file fills the disk for it alone.
+TEST_P(HostLogOnAFullDisk, IsAFailedRunNamingTheLog) {
+    if (!mayMakeDevices()) GTEST_SKIP() << "makes a device to discard the summary and the listing, which takes root";
+    const FullLogCase& full = GetParam();
+    writeFile("series.csv", series(1));
+    makeDevice(work() / "null", Device::null);
+    ToolResult run;
+    {
+        const FileSizeLimit limit(full.room);
+        run = runToolWithOutputTo({"--input", "series.csv", "--output", "out.csv", "--listing", "null"}, work() / "null");
+    }
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.err, "type274-run: cannot write the library's log file 'log': " + full.reason + "\n");
+    EXPECT_EQ(workFiles(), (std::vector<std::string>{"log", "null", "series.csv"}));
+}
+
+// The header takes 360 bytes and the closing summary 141: the header that does not fit is taken
+// back, and the summary after it fits.
+INSTANTIATE_TEST_SUITE_P(Shortfalls, HostLogOnAFullDisk,
+                         ::testing::Values(FullLogCase{"Header", 300, "it lacks the library's header"},
+                                           FullLogCase{"ClosingSummary", 400, "it lacks the library's closing summary"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostFaults, AReaderThatStopsEndsTheRunAsASignalDoesWithoutAMessage) {
     writeFile("series.csv", series(30000));  // far more outputs than the pipe holds

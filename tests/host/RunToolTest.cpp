@@ -380,6 +380,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadRunCase{"ControlBytesEscaped", {"--input", "series.csv"},
                    "time,load,entering_temperature\n1,3\t0\x01\\0,10\n", 3,
                    {"series.csv, line 2, column 2 (load): '3\\t0\\x01\\\\0' is not a finite number"}},
+        BadRunCase{"UnitJoinedToTheName", {"--input", "series.csv"}, "time,load_kW,entering_temperature\n1,1,1\n", 3,
+                   {"series.csv, line 1: the header lacks the column 'load'",
+                    "'load_kW' is not 'load': a unit goes after the name in brackets or parentheses, as 'load [kW]' "
+                    "or 'load (kW)'"}},
+        BadRunCase{"LongHeaderQuotedWhole", {"--input", "series.csv"},
+                   "time [h],load [kJ/h],entering_temp [deg C]\n1,1,1\n", 3,
+                   {"the header found is 'time [h],load [kJ/h],entering_temp [deg C]'"}},
+        BadRunCase{"SeparatorDeclaredOtherThanComma", {"--input", "series.csv"},
+                   "sep=;\ntime;load;entering_temperature\n1;1;1\n", 3,
+                   {"series.csv, line 1: the first line declares the separator ';', but this tool reads fields "
+                    "separated by ','"}},
         BadRunCase{"ColumnTwice", {"--input", "series.csv"}, "time,load,Load,entering_temperature\n1,1,1,1\n", 3,
                    {"series.csv, line 1: the header names 'load' twice, in columns 2 and 3"}},
         BadRunCase{"NonNumericField", {"--input", "series.csv"},

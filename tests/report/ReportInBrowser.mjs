@@ -337,19 +337,25 @@ await withBrowser(async (browser) => {
   }
 
   // A step before the start: its inputs are drawn, its zero outputs left out; one step of each
-  // mode between gaps, each drawn as a point of its own.
+  // mode between gaps, each drawn as a point of its own; the header's units on the axes.
   const early = scratchDirectory("early-step");
   try {
     fs.writeFileSync(path.join(early, "early.csv"),
-                     "time,load,entering_temperature\n0.25,100,10\n1,3000,10\n2,-3000,25\n3,3000,10\n");
+                     "time (h),load [W],entering_temperature [\u00b0C]\n0.25,100,10\n1,3000,10\n2,-3000,25\n3,3000,10\n");
     runTool(path.resolve(tool), ["--input", "early.csv", "--report", "report.html"], early);
     const { page, built, problems } = await openPage(browser, path.join(early, "report.html"), "type274Report");
     check("early-step: the page loads with no console error", built && problems.length === 0, problems.join("\n"));
     const data = await page.evaluate(() => {
       const charts = window.type274Report.charts;
       return { load: charts.load.data[1], power: charts.power.data.slice(1), ratio: charts.part_load_ratio.data[1],
-               note: document.getElementById("series-note").textContent };
+               note: document.getElementById("series-note").textContent,
+               loadAxes: charts.load.axes.map((axis) => axis.label),
+               temperatureAxes: charts.temperatures.axes.map((axis) => axis.label) };
     });
+    check("early-step: the header's units label the axes",
+          JSON.stringify(data.loadAxes) === JSON.stringify(["time [h]", "load [W]"]) &&
+          JSON.stringify(data.temperatureAxes) === JSON.stringify(["time [h]", "temperature [\u00b0C]"]),
+          JSON.stringify([data.loadAxes, data.temperatureAxes]));
     check("early-step: the load before the start is drawn", data.load[0] === 100, JSON.stringify(data.load));
     check("early-step: the zero outputs before the start are left out",
           data.ratio[0] === null && data.power[0][0] === null && data.power[1][0] === null, JSON.stringify(data));
