@@ -20,7 +20,8 @@ std::filesystem::path executableDirectory();
 void prepareForAbnormalEnd();
 
 // A file that an abnormal end removes while this object lives: a pending output, a lock. The
-// name is kept as given, relative to the working directory, which does not change after it.
+// name is kept as given, so that a long working directory's name never has to be spelled out;
+// a relative name must not outlive the working directory it was given in.
 class RemovedOnAbnormalEnd {
 public:
     explicit RemovedOnAbnormalEnd(const std::filesystem::path& file);
