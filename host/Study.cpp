@@ -147,11 +147,14 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         // A worker that has gone is told by its end.
         pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}));
     };
+    // A case whose summary is written is complete, also when its worker's reply was not read.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
         for (const auto& unfinished : running) {
+            if (!unfinished) continue;
+            const fs::path folder = caseFolder(out, cases[*unfinished]);
             std::error_code ignored;
-            if (unfinished) fs::remove_all(caseFolder(out, cases[*unfinished]), ignored);
+            if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
         }
         throw Interrupted{signal};
     };
@@ -164,11 +167,16 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
         if (event.kind == WorkerEvent::Kind::ended) {
             if (const auto signal = event.end.interruption()) interrupt(*signal);
-            if (const auto crashed = running[event.worker]) {
-                const StudyCase& studyCase = cases[*crashed];
+            // The worker empties a case's folder first, so a summary there is the one it wrote
+            // before it ended.
+            if (const auto ended = running[event.worker]) {
+                const StudyCase& studyCase = cases[*ended];
                 const fs::path folder = caseFolder(out, studyCase);
-                keepOnlyListingAndLog(folder);
-                writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
+                std::error_code ignored;
+                if (!fs::exists(folder / caseSummaryName, ignored)) {
+                    keepOnlyListingAndLog(folder);
+                    writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
+                }
                 running[event.worker].reset();
                 ++finished;
             }

@@ -254,8 +254,10 @@ std::vector<StudyCase> sweptCases(std::span<const Sweep> sweeps, const std::stri
             for (const double value : sweep.values) {
                 StudyCase studyCase = partial;
                 studyCase.deck.parameterValues[sweep.parameter] = value;
-                studyCase.name += (studyCase.name.empty() ? "" : "+") +
-                                  std::string(heatpump::parameters[sweep.parameter].name) + "=" + roundTrip(value);
+                if (!studyCase.name.empty()) studyCase.name += '+';
+                studyCase.name.append(heatpump::parameters[sweep.parameter].name);
+                studyCase.name += '=';
+                studyCase.name += roundTrip(value);
                 product.push_back(std::move(studyCase));
             }
         }
@@ -266,7 +268,10 @@ std::vector<StudyCase> sweptCases(std::span<const Sweep> sweeps, const std::stri
 
 std::string casesCsv(std::span<const StudyCase> cases) {
     std::string text;
-    for (const CaseColumn& column : caseColumns) text += (text.empty() ? "" : ",") + std::string(column.name);
+    for (const CaseColumn& column : caseColumns) {
+        if (!text.empty()) text += ',';
+        text.append(column.name);
+    }
     text += '\n';
     for (const StudyCase& c : cases) {
         text += c.name + ',' + c.inputFile.string() + ',' + roundTrip(c.deck.parameterValues[heatpump::parameter::flowRate]) + ',' +

@@ -101,7 +101,8 @@ TEST_F(Study, ACaseGivesBitForBitTheOutputsListingLogAndFiguresOfASingleRun) {
         const auto lines = summaryLines(bytesOf(folder / "summary.json"));
         ASSERT_GT(lines.size(), 15u) << single.name;
         for (const auto& [label, value] : lines) {
-            if (!label.empty()) EXPECT_EQ(value, shown.at(label)) << single.name << ": " << label;
+            if (label.empty()) continue;  // a note on the line before
+            EXPECT_EQ(value, shown.at(label)) << single.name << ": " << label;
         }
         // The table's extremes are the outputs' own numbers, read back to the same doubles.
         const std::vector<std::string> outputs = fileLines(alone / "outputs.csv");
