@@ -1,6 +1,7 @@
 #include "Study.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -137,58 +138,69 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     if (options.keepOutputs) arguments.emplace_back("--keep-outputs");
     if (options.caseReports) arguments.emplace_back("--case-reports");
     WorkerPool pool(arguments, workers);
-    std::vector<std::optional<std::size_t>> running(workers);  // the case each worker runs
-    std::size_t next = 0;
+    // Each worker holds a few cases, the first of them running, so that it goes on to the next
+    // without waiting for the study to read its reply, however busy the machine is.
+    constexpr std::size_t casesHeldPerWorker = 3;
+    std::vector<std::deque<std::size_t>> held(workers);
+    std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
-    const auto assign = [&](std::size_t worker) {
-        if (next == toRun.size()) return;
-        const StudyCase& studyCase = cases[toRun[next]];
-        running[worker] = toRun[next++];
-        // A worker that has gone is told by its end.
-        pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}));
+    const auto fill = [&](std::size_t worker) {
+        while (held[worker].size() < casesHeldPerWorker && !waiting.empty()) {
+            const StudyCase& studyCase = cases[waiting.front()];
+            held[worker].push_back(waiting.front());
+            waiting.pop_front();
+            // A worker that has gone is told by its end.
+            if (!pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}))) return;
+        }
     };
     // A case whose summary is written is complete, also when its worker's reply was not read.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
-        for (const auto& unfinished : running) {
-            if (!unfinished) continue;
-            const fs::path folder = caseFolder(out, cases[*unfinished]);
-            std::error_code ignored;
-            if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
+        for (const auto& workerCases : held) {
+            for (const std::size_t unfinished : workerCases) {
+                const fs::path folder = caseFolder(out, cases[unfinished]);
+                std::error_code ignored;
+                if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
+            }
         }
         throw Interrupted{signal};
     };
     for (std::size_t worker = 0; worker < workers; ++worker) {
         pool.start(worker);
-        assign(worker);
+        fill(worker);
     }
     while (finished < toRun.size()) {
         const WorkerEvent event = pool.next();
         if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
+        std::deque<std::size_t>& its = held[event.worker];
         if (event.kind == WorkerEvent::Kind::ended) {
             if (const auto signal = event.end.interruption()) interrupt(*signal);
             // The worker empties a case's folder first, so a summary there is the one it wrote
-            // before it ended.
-            if (const auto ended = running[event.worker]) {
-                const StudyCase& studyCase = cases[*ended];
+            // before it ended; the cases it had not begun go to another worker.
+            if (!its.empty()) {
+                const StudyCase& studyCase = cases[its.front()];
                 const fs::path folder = caseFolder(out, studyCase);
                 std::error_code ignored;
                 if (!fs::exists(folder / caseSummaryName, ignored)) {
                     keepOnlyListingAndLog(folder);
                     writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
                 }
-                running[event.worker].reset();
+                its.pop_front();
                 ++finished;
+                waiting.insert(waiting.begin(), its.begin(), its.end());
+                its.clear();
             }
-            if (next < toRun.size()) {
+            if (!waiting.empty()) {
                 pool.start(event.worker);
-                assign(event.worker);
+                fill(event.worker);
             }
             continue;
         }
-        running[event.worker].reset();
-        ++finished;
-        assign(event.worker);
+        if (!its.empty()) {
+            its.pop_front();
+            ++finished;
+        }
+        fill(event.worker);
     }
 }
 
