@@ -30,6 +30,8 @@ constexpr std::string_view partsFolderName = "parts";
 constexpr std::string_view studyCasesName = "cases.csv";
 constexpr std::string_view studyTableName = "study.csv";
 constexpr std::string_view studyReportName = "study.html";
+constexpr std::string_view studyLockName = "study.lock";
+constexpr std::string_view lockSuffix = ".lock";
 constexpr std::size_t failedCasesNamed = 10;
 
 fs::path nameAsPath(std::string_view name) {
@@ -77,6 +79,7 @@ void refuseStudyFilesAsInputs(const std::optional<fs::path>& casesFile, std::spa
         if (relative.empty() || *relative.begin() == "..") return;
         const std::string first = lower(relative.begin()->string());
         const bool studyFile = first == lower(std::string(studyTableName)) || first == lower(std::string(studyReportName)) ||
+                               first == lower(std::string(studyLockName)) ||
                                first == lower(std::string(partsFolderName)) ||
                                (first == lower(std::string(studyCasesName)) && !(casesFile && input == *casesFile));
         const bool inCaseFolder = first == lower(std::string(casesFolderName)) &&
@@ -261,6 +264,22 @@ void makeFolder(const fs::path& folder) {
     if (failed) throw RunError(fileError, "cannot make the study's folder '" + folder.string() + "': " + failed.message());
 }
 
+// One study at a time writes a folder, or one run of each shard: the lock is held through a
+// file in the folder until the study ends, and a second is refused before it runs anything.
+std::unique_ptr<FileLock> lockStudy(const fs::path& lockFile, const fs::path& out) {
+    FileLock::Outcome outcome = FileLock::Outcome::failed;
+    std::string reason;
+    auto lock = std::make_unique<FileLock>(lockFile, outcome, reason);
+    if (outcome == FileLock::Outcome::heldByAnother) {
+        throw RunError(fileError, "another study is writing '" + out.string() + "' (it holds the lock file '" +
+                                      lockFile.string() + "'); wait for it to end");
+    }
+    if (outcome != FileLock::Outcome::locked) {
+        throw RunError(fileError, "cannot lock the study's folder through '" + lockFile.string() + "': " + reason);
+    }
+    return lock;
+}
+
 void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::span<const StudyCase> cases) {
     writeWhole(out / studyTableName, table.table, "study table");
     writeStudyReport(out / studyReportName, table.table, sweptParameters(cases));
@@ -269,6 +288,7 @@ void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::sp
 int mergeStudy(const fs::path& out) {
     const fs::path casesFile = out / studyCasesName;
     const std::vector<StudyCase> cases = readCases(casesFile);
+    const auto lock = lockStudy(out / studyLockName, out);
     const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
     writeTableAndReport(out, table, cases);
     return tellOutcome("Study", cases.size(), 0, table, out / studyTableName);
@@ -286,6 +306,11 @@ int runStudy(const StudyOptions& options) {
     }
     refuseStudyFilesAsInputs(casesFile, cases, out);
     makeFolder(out / casesFolderName);
+    const fs::path parts = out / partsFolderName;
+    if (options.shard) makeFolder(parts);
+    const std::string shardName =
+        options.shard ? std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) : "";
+    const auto lock = lockStudy(options.shard ? parts / (shardName + std::string(lockSuffix)) : out / studyLockName, out);
 
     // The cases as run, for --merge; written by one shard only, so that shards do not race.
     const fs::path casesRecord = out / studyCasesName;
@@ -314,10 +339,7 @@ int runStudy(const StudyOptions& options) {
 
     const TableOutcome table = caseTable(out, cases, positions);
     if (options.shard) {
-        const fs::path parts = out / partsFolderName;
-        makeFolder(parts);
-        const fs::path part =
-            parts / (std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) + ".csv");
+        const fs::path part = parts / (shardName + ".csv");
         writeWhole(part, table.table, "study's part table");
         return tellOutcome("Shard " + std::to_string(options.shard->index) + " of " +
                                std::to_string(options.shard->count),

@@ -174,6 +174,8 @@ Where and how:
 
 What a study writes:
   DIR/cases.csv         the cases as run, series files by their full names
+  DIR/study.lock        held while the study runs (a shard holds DIR/parts/K-of-N.lock): a
+                        second study of the same folder, or the same shard twice, is refused
   DIR/cases/NAME/       one folder per case: its listing (listing), the library's log (log)
                         and summary.json (every figure of the summary, the findings, the
                         library's counts, the status, its reason and the case's definition);
