@@ -199,10 +199,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
             }
             continue;
         }
-        if (!its.empty()) {
-            its.pop_front();
-            ++finished;
+        if (event.reply != caseDoneReply || its.empty()) {
+            throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
+        its.pop_front();
+        ++finished;
         fill(event.worker);
     }
 }
