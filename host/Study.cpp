@@ -207,13 +207,10 @@ struct TableOutcome {
     std::vector<std::string> failed;  // "name: reason"
 };
 
-// The table of the cases at the given positions, from their folders.
+// The table of the cases at the given positions, from their folders, read one at a time.
 TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, const std::vector<std::size_t>& positions) {
-    std::vector<std::optional<CaseRecord>> records;
-    records.reserve(positions.size());
-    std::vector<CaseRow> rows;
-    rows.reserve(positions.size());
     TableOutcome outcome;
+    outcome.table = studyCsvHeader();
     for (const std::size_t position : positions) {
         const StudyCase& studyCase = cases[position];
         auto record = readCaseRecord(caseFolder(out, studyCase));
@@ -223,12 +220,8 @@ TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, co
         } else if (!record->ok) {
             outcome.failed.push_back(studyCase.name + ": " + record->reason);
         }
-        records.push_back(std::move(record));
+        outcome.table += studyCsvRow(studyCase, record ? &*record : nullptr);
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        rows.push_back({&cases[positions[i]], records[i] ? &*records[i] : nullptr});
-    }
-    outcome.table = studyCsv(rows);
     return outcome;
 }
 
