@@ -252,6 +252,9 @@ TEST_F(Study, RunningAgainSkipsTheCompleteCasesAndRunsTheChangedAndUnfinishedOne
     const ToolResult outputs = runTool({"study", "cases.csv", "--out", "out", "--keep-outputs"});
     EXPECT_PRED_FORMAT2(Contains, outputs.out, "Study: 4 cases (4 run now), 4 ok");
     EXPECT_TRUE(fs::exists(work() / "out/cases/d/outputs.csv"));
+    const ToolResult reports = runTool({"study", "cases.csv", "--out", "out", "--case-reports"});
+    EXPECT_PRED_FORMAT2(Contains, reports.out, "Study: 4 cases (4 run now), 4 ok");
+    EXPECT_PRED_FORMAT2(BeginsWith, bytesOf(work() / "out/cases/a/report.html"), "<!DOCTYPE html>");
 }
 
 TEST_F(Study, ShardsRunTheirShareAndTheMergeGivesTheTableOfALocalRun) {
