@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ComponentLibrary.h"
+#include "CsvLines.h"
 #include "HostPlatform.h"
 #include "PendingOutputFile.h"
 #include "StudyCases.h"
@@ -67,24 +68,17 @@ void refuseStudyFilesAsInputs(const std::optional<fs::path>& casesFile, std::spa
                               const fs::path& out) {
     const fs::path study = resolved(out);
     std::set<std::string> folders;  // the case folders' names in lower case, as some systems compare them
-    const auto lower = [](std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return text;
-    };
-    for (const StudyCase& studyCase : cases) folders.insert(lower(studyCase.name));
+    for (const StudyCase& studyCase : cases) folders.insert(lowerCase(studyCase.name));
     const auto refuseIfWritten = [&](const fs::path& input, const std::string& role) {
         const fs::path relative = resolved(input).lexically_relative(study);
         if (relative.empty() || *relative.begin() == "..") return;
-        const std::string first = lower(relative.begin()->string());
-        const bool studyFile = first == lower(std::string(studyTableName)) || first == lower(std::string(studyReportName)) ||
-                               first == lower(std::string(studyLockName)) ||
-                               first == lower(std::string(partsFolderName)) ||
-                               (first == lower(std::string(studyCasesName)) && !(casesFile && input == *casesFile));
-        const bool inCaseFolder = first == lower(std::string(casesFolderName)) &&
+        const std::string first = relative.begin()->string();
+        const bool studyFile = sameIgnoringCase(first, studyTableName) || sameIgnoringCase(first, studyReportName) ||
+                               sameIgnoringCase(first, studyLockName) || sameIgnoringCase(first, partsFolderName) ||
+                               (sameIgnoringCase(first, studyCasesName) && !(casesFile && input == *casesFile));
+        const bool inCaseFolder = sameIgnoringCase(first, casesFolderName) &&
                                   std::distance(relative.begin(), relative.end()) > 1 &&
-                                  folders.contains(lower(std::next(relative.begin())->string()));
+                                  folders.contains(lowerCase(std::next(relative.begin())->string()));
         if (studyFile || inCaseFolder) {
             throw RunError(usageError, role + " '" + input.string() + "' is a file that the study in '" + out.string() +
                                            "' writes; each file of a run must be a file of its own");
@@ -199,10 +193,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
             }
             continue;
         }
-        if (!its.empty()) {
-            its.pop_front();
-            ++finished;
+        if (event.reply != caseDoneReply || its.empty()) {
+            throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
+        its.pop_front();
+        ++finished;
         fill(event.worker);
     }
 }
@@ -212,13 +207,10 @@ struct TableOutcome {
     std::vector<std::string> failed;  // "name: reason"
 };
 
-// The table of the cases at the given positions, from their folders.
+// The table of the cases at the given positions, from their folders, read one at a time.
 TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, const std::vector<std::size_t>& positions) {
-    std::vector<std::optional<CaseRecord>> records;
-    records.reserve(positions.size());
-    std::vector<CaseRow> rows;
-    rows.reserve(positions.size());
     TableOutcome outcome;
+    outcome.table = studyCsvHeader();
     for (const std::size_t position : positions) {
         const StudyCase& studyCase = cases[position];
         auto record = readCaseRecord(caseFolder(out, studyCase));
@@ -228,12 +220,8 @@ TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, co
         } else if (!record->ok) {
             outcome.failed.push_back(studyCase.name + ": " + record->reason);
         }
-        records.push_back(std::move(record));
+        outcome.table += studyCsvRow(studyCase, record ? &*record : nullptr);
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        rows.push_back({&cases[positions[i]], records[i] ? &*records[i] : nullptr});
-    }
-    outcome.table = studyCsv(rows);
     return outcome;
 }
 

@@ -202,8 +202,10 @@ Exit status:
   )help") + std::to_string(casesFailed) + R"help(  some cases failed (or, after --merge, have not run); study.csv names why
   2  the command line is wrong, or a series or the cases file is a file the study writes
   3  the cases file cannot be read, is malformed, or names a case twice or unusably
-  4  the component library cannot be loaded
-  5  the study's folder or one of its files cannot be written
+  4  the component library is not there (one that is there but cannot be loaded fails
+     every case, with the reason)
+  5  the study's folder or one of its files cannot be written, or another study is writing
+     the same folder
   7  internal error: a fault of this program
   128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)
 

@@ -162,8 +162,6 @@ WorkerPool::~WorkerPool() {
     closeHandle(interruptEvent);
 }
 
-std::size_t WorkerPool::size() const { return platform_->workers.size(); }
-
 void WorkerPool::start(std::size_t index) {
     static std::atomic<unsigned> pipesMade{0};
     Worker& worker = platform_->workers[index];
