@@ -19,6 +19,8 @@ inline std::string_view trimmed(std::string_view text) {
     return text;
 }
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+// The text with its ASCII capitals made small, as sameIgnoringCase compares.
+std::string lowerCase(std::string_view text);
 // What separates the fields of a line.
 inline constexpr std::string_view fieldSeparator = ",";
 // The fields of a line, each with its blanks around it removed.

@@ -24,14 +24,6 @@ namespace heatpump = zodira::heatpump;
 // The longest name most file systems take for one folder.
 constexpr std::size_t longestFolderName = 255;
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 // The columns a cases file may have, in the order a written one has them.
 struct CaseColumn {
     std::string_view name;

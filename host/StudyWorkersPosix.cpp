@@ -136,8 +136,6 @@ WorkerPool::~WorkerPool() {
     for (int& descriptor : platform_->interrupts) closeDescriptor(descriptor);
 }
 
-std::size_t WorkerPool::size() const { return platform_->workers.size(); }
-
 void WorkerPool::start(std::size_t index) {
     Worker& worker = platform_->workers[index];
     const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
