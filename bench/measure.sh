@@ -9,6 +9,8 @@
 # TYPE274_JOBS sets the number of parallel jobs of the builds (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The counting scripts import each other; no compiled copies of them are left beside the sources.
+export PYTHONDONTWRITEBYTECODE=1
 write=false
 if [[ "${1:-}" == "--write" ]]; then
   write=true
