@@ -124,5 +124,5 @@ const type274Page = (function () {
   }
 
   return { colours, chartHeight, valueAxisSize, element, readable, tableRow, definitionList, chartWidth, addChart,
-           addNote, resizeWithWindow, sizesDiffer, fittingAxis, pairedAxes };
+           addNote, resizeWithWindow, fittingAxis, pairedAxes };
 })();
