@@ -130,7 +130,8 @@ StudyOptions parseStudyOptions(std::span<const std::string_view> arguments) {
 
 std::string studyHelpText() {
     return std::string(R"help(Usage: type274-run study CASES.csv --out DIR [OPTION]...
-       type274-run study --sweep NAME=FROM:TO:STEP [--sweep NAME=V1,V2,...] [--input SERIES] --out DIR [OPTION]...
+       type274-run study --sweep NAME=FROM:TO:STEP [--sweep NAME=V1,V2,...] [--input SERIES]
+                         --out DIR [OPTION]...
        type274-run study --merge DIR
 
 Runs a design study: many cases, each a simulation of its own, on every processor. Each case
@@ -187,6 +188,10 @@ What a study writes:
                         max_part_load_ratio, part_load_above_1_steps, notices, warnings,
                         errors. Numbers read back to the same doubles; a figure that has no
                         value (a mean without a step of its mode) is empty.
+  DIR/study.html        the study report: one self-contained page with the table of cases,
+                        sortable by any column, the key figures plotted against each swept
+                        parameter, and the failed cases with their reasons
+  DIR/parts/K-of-N.csv  a shard's part of the table, in the same columns
 
 A case counts as done only when its folder is complete: summary.json is written last, in one
 step. Running the same command again skips the cases that are done and ok, and runs the rest:
