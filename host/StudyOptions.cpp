@@ -158,7 +158,8 @@ The cases:
 
 Where and how:
   --out DIR             the study's folder (made when missing)
-  --jobs N              worker processes (default: the number of processors)
+  --jobs N              worker processes (default: the processors this process may use;
+                        on Windows at most 63, what one wait of the system takes)
   --library FILE        the component library, as for a single run
   --keep-outputs        also write each case's outputs CSV
   --case-reports        also write each case's run report
