@@ -119,12 +119,12 @@ const ModelVariable* outputOf(fmu::Instance& instance, const char* function, fmi
 }
 
 // Every step completes at its end, with no event and no request to terminate.
-void writeStepResults(const fmu::Instance& instance, fmi3Boolean* eventHandlingNeeded,
-                      fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
+void writeStepResults(double end, fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation,
+                      fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
     *eventHandlingNeeded = fmi3False;
     *terminateSimulation = fmi3False;
     *earlyReturn = fmi3False;
-    *lastSuccessfulTime = instance.time();
+    *lastSuccessfulTime = end;
 }
 
 // A step that is not usual or lacks a result pointer: the state, the pointers and the step
@@ -141,7 +141,7 @@ void writeStepResults(const fmu::Instance& instance, fmi3Boolean* eventHandlingN
         return status(fmu::fail(instance, function, "null result pointer"));
     }
     if (fmu::advanceChecked(instance, function, communicationPoint, stepSize) != Status::ok) return fmi3Error;
-    writeStepResults(instance, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
+    writeStepResults(instance.time(), eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
     return fmi3OK;
 }
 
@@ -567,8 +567,11 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
     if (earlyReturn == nullptr) [[unlikely]] return checked();
     if (lastSuccessfulTime == nullptr) [[unlikely]] return checked();
     if (!fmu::usualStep(*self, currentCommunicationPoint, communicationStepSize)) [[unlikely]] return checked();
-    fmu::completeStep(*self, currentCommunicationPoint + communicationStepSize);
-    writeStepResults(*self, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
+    // The results written first: a usual step cannot fail, and the pointers are then free before
+    // the model's evaluation.
+    const double end = currentCommunicationPoint + communicationStepSize;
+    writeStepResults(end, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
+    fmu::completeStep(*self, end);
     return fmi3OK;
 }
 
