@@ -9,6 +9,8 @@
 # TYPE274_JOBS sets the number of parallel jobs of the builds (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The counting scripts import each other; no compiled copies of them are left beside the sources.
+export PYTHONDONTWRITEBYTECODE=1
 write=false
 if [[ "${1:-}" == "--write" ]]; then
   write=true
@@ -52,6 +54,7 @@ flags=(--benchmark_repetitions="$repetitions" --benchmark_min_time="$min_time"
 for process in $(seq "$processes"); do
   for program in "$native"/bin/*_bench; do
     name=$(basename "$program")
+    [[ "$name" == study_bench ]] && continue  # whole studies of seconds each, measured once below
     "$program" "${flags[@]}" --benchmark_out="$PWD/$results/native/$name.$process.json" \
       >"$logs/$name.$process.txt" 2>&1 || true
   done
@@ -67,6 +70,12 @@ if [[ -x "$native/bin/main_job_bench" ]]; then
   "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
     --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
     >"$logs/main_job_bench.ten-years.txt" 2>&1 || true
+fi
+
+# Whole studies on every processor, once: each repetition takes about a minute.
+if [[ -x "$native/bin/study_bench" ]]; then
+  "$native/bin/study_bench" --benchmark_repetitions=3 --benchmark_enable_random_interleaving=true \
+    --benchmark_out="$PWD/$results/native/study_bench.json" >"$logs/study_bench.txt" 2>&1 || true
 fi
 
 # The component's instructions per call against its floors', under callgrind (unaffected by load).

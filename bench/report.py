@@ -50,7 +50,16 @@ FIGURES = [
     ("ten minute years", "ten minute years/library", "ten minute years/floor", 1.10, NATIVE),
     ("run report of the one-minute year, to its outputs CSV", "one-minute year/report", "one-minute year/outputs CSV",
      1.05, NATIVE),
+    # A study's 2000 cases on every processor against separate runs (at least 10 times the
+    # cases per second) and against its floor; the same work with all workers and with one
+    # (a speed-up of at least 0.75 x the processors).
+    ("study against separate runs", "study, 2000 cases/library", "study, 2000 cases/xargs", 0.1, NATIVE),
+    ("study against its floor", "study, 2000 cases/library", "study, 2000 cases/floor", 1.5, NATIVE),
+    ("study, all processors against one", "study scaling/library", "study scaling/floor", round(1 / 0.75, 3), NATIVE),
 ]
+
+# A study worker's peak memory after 10,000 cases may exceed that after 1,000 by this much.
+STUDY_WORKER_GROWTH_MB = 1.0
 
 # Instructions of one call or step (native), from the counts of bench/count_instructions.py and
 # bench/count_fmu_instructions.py: for each file of counts its steps and, for every step, the
@@ -84,14 +93,17 @@ FLOORS = """\
 | MESSAGES first call | a fresh load for every iteration (not timed), then the timed first call: catalogue filled, log file opened, the code-103 block written | `memset` of 800,000 bytes of fresh pages (`mmap`, `VirtualAlloc`; as the catalogue of a fresh load is), opening a file and writing the same bytes with the same two system writes |
 | run report of the one-minute year, to its outputs CSV | the run report of 525,600 computed steps with its monthly table, its performance map made for it by the library's calls, written and renamed into place (`bench/ReportBench.cpp`) | the outputs CSV of the same steps, written and renamed into place; the run's statistics, which the driver gathers for every product, on neither side |
 | one-minute year, ten minute years | `type274-run` as a process from start to exit over a series of minute steps read from CSV (525,600 steps; 5,256,000) | what any host must do for the same outputs, as `bench/MainJobBench.cpp` and `bench/MainJobFloor.cpp` describe |
+| study against separate runs, against its floor | `type274-run study --sweep flow_rate=1:2000:1 --jobs P --force`, P the processors: 2000 cases of the built-in year, each in a freshly loaded library in its own folder with its listing, log and summary.json, no outputs kept, and the study's table and report | separate runs: the same cases as 2000 `type274-run` processes, each in its own working directory with its listing, by `xargs -P P`; floor: `bench/StudyFloor.cpp`, P processes sharing the cases, each case loading and unloading the library, making the 8760 calls and writing the same listing and log, and nothing else |
+| study, all processors against one | the study above run P times | the same study once with one worker: the ratio is P x time(all) / time(one) |
 """
 
 NATIVE_ONLY = """\
-The whole runs are measured natively only: the main-job benchmark starts the stand-in host and
-its floor as processes with the POSIX process calls and reads their peak memory from the
-system's accounting of finished children. The FMU steps' instructions are counted natively, where
-callgrind runs. The other programs build and run in both builds; the FMU step benchmark loads
-the Windows FMU binaries by their paths, which Wine maps.
+The whole runs and the studies are measured natively only: the main-job and study benchmarks
+start the stand-in host and their floors as processes with the POSIX process calls and read
+their peak memory from the system's accounting of finished children. The FMU steps'
+instructions are counted natively, where callgrind runs. The other programs build and run in
+both builds; the FMU step benchmark loads the Windows FMU binaries by their paths, which Wine
+maps.
 """
 
 # What the FMU's step costs and why, from the measurements of its changes.
@@ -342,6 +354,20 @@ def whole_runs(counters, out):
         out += rows
 
 
+def study_worker_memory(counters, out):
+    """One study worker's peak memory over 1,000 and over 10,000 cases; the problem when it grows."""
+    many, few = counters.get("study worker/library", {}), counters.get("study worker/floor", {})
+    if not many.get("peak_MB") or not few.get("peak_MB"):
+        return []
+    grown = max(many["peak_MB"]) - max(few["peak_MB"])
+    within = grown <= STUDY_WORKER_GROWTH_MB
+    out.append(f"\nA study worker's peak memory: {max(few['peak_MB']):.1f} MB after 1,000 cases, "
+               f"{max(many['peak_MB']):.1f} MB after 10,000 (target: at most {STUDY_WORKER_GROWTH_MB:g} MB more; "
+               f"{'within' if within else '**not within**'}); {median(many['ns_per_step']) / 1e6:.2f} ms per case "
+               "with one worker.")
+    return [] if within else [f"study worker memory: {grown:.1f} MB more after 10,000 cases"]
+
+
 # The same runs as a user who picks another way makes them (a line without a target): each year
 # and the cases of its time per step through type274-run and through the FMU in our importer.
 OTHER_WAYS = [("built-in year (8,760 steps)", "built-in year/type274-run", "built-in year/FMU importer"),
@@ -441,6 +467,7 @@ def main(results, native, windows):
             problems += instruction_table(results, out)
         whole_runs(counters, out)
         other_ways(counters, out)
+        problems += study_worker_memory(counters, out)
         out.append("")
     out.append("## Outside the target or not measured\n")
     out.append("\n".join(f"- {problem}" for problem in problems) if problems else "None: every figure is within its target.")

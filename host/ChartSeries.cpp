@@ -145,7 +145,9 @@ void ChartSeries::writeJson(const std::function<void(std::string_view)>& write) 
         write(out);
         out.clear();
     };
-    out += "{\"limit\":" + std::to_string(largestChartSteps) + ",\"width\":";
+    out += "{\"limit\":";
+    out += std::to_string(largestChartSteps);
+    out += ",\"width\":";
     appendJsonNumber(out, width_);
     out += ",\"time\":";
     list([](const Bucket& bucket) { return bucket.firstTime; });

@@ -19,21 +19,22 @@ constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
+namespace {
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
+}
+
+std::string lowerCase(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) c = lower(c);
+    return lowered;
 }
 
 std::vector<std::string_view> splitFields(std::string_view line) {
@@ -62,7 +63,8 @@ std::optional<std::string_view> CsvLines::nextContent() {
             newlines.fill('\n');
             return newlines;
         }();
-        while (end_ - begin_ >= emptyLines.size() &&
+        // A line that is not empty, the usual one, is told by its first character alone.
+        while (end_ - begin_ >= emptyLines.size() && buffer_[begin_] == '\n' &&
                std::memcmp(buffer_.data() + begin_, emptyLines.data(), emptyLines.size()) == 0) {
             begin_ += emptyLines.size();
             number_ += emptyLines.size();

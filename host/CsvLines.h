@@ -11,9 +11,16 @@
 
 namespace type274run {
 
-bool isBlank(char c);
-std::string_view trimmed(std::string_view text);
+// Inline, as the reading of every row tests its characters with them.
+inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+inline std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
 bool sameIgnoringCase(std::string_view a, std::string_view b);
+// The text with its ASCII capitals made small, as sameIgnoringCase compares.
+std::string lowerCase(std::string_view text);
 // What separates the fields of a line.
 inline constexpr std::string_view fieldSeparator = ",";
 // The fields of a line, each with its blanks around it removed.

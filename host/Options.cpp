@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "CsvLines.h"
 #include "HeatPumpModelText.h"
 #include "NumberText.h"
 #include "RunError.h"
@@ -290,9 +291,11 @@ Series and results:
   --output FILE         the outputs, CSV (default )help" +
            std::string(defaultOutputName) + R"help(); "-" writes
                         them to standard output, and the summary then goes to standard
-                        error. The file is written under a temporary name (FILE.partial)
-                        as the steps run and renamed when complete, so a failed or
-                        interrupted run leaves no output behind.
+                        error. The file is written as the steps run under a pending
+                        name of its own beside it (type274-run-XXXXXXXX.partial) and
+                        renamed into place with the other products once the summary is
+                        written, so a failed or interrupted run leaves no output behind;
+                        a device or FIFO (/dev/null, NUL) is written directly.
   --report FILE         also write the run report: one HTML page that opens from disk with
                         no network, with the run's setting, its series as charts, a
                         performance map, the monthly table, the findings, the library's
@@ -301,7 +304,7 @@ Series and results:
                         hours from time 0; heating and cooling hours, energy drawn from and
                         rejected to the loop, mean capacity/power of each mode, the largest
                         part-load ratio and the steps with a part-load ratio above 1
-                        (the report and the table too are written under FILE.partial)
+                        (the report and the table too go through pending files)
   --listing FILE        connect standard error, where the library writes its listing, to
                         FILE for the run (default: the listing stays on standard error)
   --workdir DIR         change into DIR first; the library writes its log file, named ")help" +
@@ -339,7 +342,8 @@ starting with '#' are skipped. The first other line is the header; it must name 
 A name may carry its unit in brackets or parentheses (load [kW], time (h)), which the summary
 and the report show. The text is UTF-8; a first line "sep=," as Excel writes it is skipped.
 Every row has as many fields as the header, and times must increase; time is read in hours
-from 0 at the start of 1 January. The inputs:
+from 0 at the start of 1 January. A line holds at most )help" +
+           std::to_string(longestCsvLine) + R"help( bytes. The inputs:
 )help" + variableLines(heatpump::inputs) +
            R"help(
     # time in hours, load in kJ/h, temperature in degrees C
@@ -376,7 +380,8 @@ Exit status:
      or another run is using the working directory's log
   6  the library ended the simulation before its last step
   7  internal error: a fault of this program
-  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP); the unfinished outputs are removed
+  128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP, SIGPIPE); the unfinished outputs
+         are removed
 
 Examples:
   type274-run
@@ -384,6 +389,8 @@ Examples:
   type274-run --workdir runs/1 --inputs 3 --listing listing.txt
   type274-run --report year.html --monthly year-months.csv
   cat house.csv | type274-run --input - --output - --flow-rate 1200 > outputs.csv
+
+Many cases, on every processor or on a cluster: type274-run study --help
 )help";
 }
 

@@ -19,6 +19,7 @@ constexpr std::uint64_t largestMessageText = 4u << 20;
 constexpr std::size_t messagePiece = 64u << 10;
 
 // The units the built-in year's series are meant in: an example only, the model fixes none.
+// The fits' power is not in the load's unit: their ratios are no real heat pump's.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 11> builtInYearUnits{{
     {"time", "h"},
     {"load", "kJ/h"},
@@ -27,8 +28,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 11> builtInY
     {"specific_heat", "kJ/(kg K)"},
     {"part_load_ratio", "1 (a ratio)"},
     {"leaving_temperature", "\u00b0C"},
-    {"capacity_to_power", "1 (a ratio)"},
-    {"power", "kJ/h"},
+    {"capacity_to_power", "the fits' capacity over their power: no pure ratio (see the model)"},
+    {"power", "the fits' own unit, not that of the load (see the model)"},
     {"hours", "h"},
     {"energy", "kJ"},
 }};

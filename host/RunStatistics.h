@@ -72,7 +72,8 @@ public:
     double lastTime() const { return lastTime_; }
     // The entering temperatures of every step of the series.
     const ValueRange& enteringTemperatures() const { return entering_; }
-    // The whole run's figures, the months' in time order and then those of steps of no month.
+    // The whole run's figures once close has run: the months' in time order, then those of the
+    // steps of no month.
     const PeriodFigures& totals() const { return totals_; }
     // In time order, one for each month the series touches, keyed by months since year 1.
     const std::map<std::int64_t, MonthFigures>& months() const { return months_; }

@@ -19,11 +19,16 @@ namespace {
 
 namespace heatpump = zodira::heatpump;
 
-constexpr std::size_t requiredColumnCount = 1 + heatpump::inputs.size();
+// The required columns in the order the reader holds them: the time, then the inputs.
+constexpr std::size_t timeRole = 0;
+constexpr std::size_t firstInputRole = timeRole + 1;
+constexpr std::size_t requiredColumnCount = firstInputRole + heatpump::inputs.size();
 
 constexpr std::array<std::string_view, requiredColumnCount> requiredColumns() {
     std::array<std::string_view, requiredColumnCount> names{timeColumn};
-    for (std::size_t input = 0; input < heatpump::inputs.size(); ++input) names[1 + input] = heatpump::inputs[input].name;
+    for (std::size_t input = 0; input < heatpump::inputs.size(); ++input) {
+        names[firstInputRole + input] = heatpump::inputs[input].name;
+    }
     return names;
 }
 
@@ -196,10 +201,10 @@ bool CsvSteps::read(SeriesStep& step) {
         return false;
     }
     if (!readPlainRow(*line, roles_, values_)) values_ = readCarefully(*line);
-    step.time = values_[0];
-    for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[1 + input];
+    step.time = values_[timeRole];
+    for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[firstInputRole + input];
     if (rows_ > 0 && !(step.time > previousTime_)) {
-        failInColumn(positions_[0], ": time " + roundTrip(step.time) + " does not follow time " +
+        failInColumn(positions_[timeRole], ": time " + roundTrip(step.time) + " does not follow time " +
                                         roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
                                         "; times must increase");
     }

@@ -1,12 +1,14 @@
 #include "Study.h"
 
 #include <algorithm>
+#include <deque>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "ComponentLibrary.h"
+#include "CsvLines.h"
 #include "HostPlatform.h"
 #include "PendingOutputFile.h"
 #include "StudyCases.h"
@@ -29,6 +31,8 @@ constexpr std::string_view partsFolderName = "parts";
 constexpr std::string_view studyCasesName = "cases.csv";
 constexpr std::string_view studyTableName = "study.csv";
 constexpr std::string_view studyReportName = "study.html";
+constexpr std::string_view studyLockName = "study.lock";
+constexpr std::string_view lockSuffix = ".lock";
 constexpr std::size_t failedCasesNamed = 10;
 
 fs::path nameAsPath(std::string_view name) {
@@ -64,23 +68,17 @@ void refuseStudyFilesAsInputs(const std::optional<fs::path>& casesFile, std::spa
                               const fs::path& out) {
     const fs::path study = resolved(out);
     std::set<std::string> folders;  // the case folders' names in lower case, as some systems compare them
-    const auto lower = [](std::string text) {
-        for (char& c : text) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return text;
-    };
-    for (const StudyCase& studyCase : cases) folders.insert(lower(studyCase.name));
+    for (const StudyCase& studyCase : cases) folders.insert(lowerCase(studyCase.name));
     const auto refuseIfWritten = [&](const fs::path& input, const std::string& role) {
         const fs::path relative = resolved(input).lexically_relative(study);
         if (relative.empty() || *relative.begin() == "..") return;
-        const std::string first = lower(relative.begin()->string());
-        const bool studyFile = first == lower(std::string(studyTableName)) || first == lower(std::string(studyReportName)) ||
-                               first == lower(std::string(partsFolderName)) ||
-                               (first == lower(std::string(studyCasesName)) && !(casesFile && input == *casesFile));
-        const bool inCaseFolder = first == lower(std::string(casesFolderName)) &&
+        const std::string first = relative.begin()->string();
+        const bool studyFile = sameIgnoringCase(first, studyTableName) || sameIgnoringCase(first, studyReportName) ||
+                               sameIgnoringCase(first, studyLockName) || sameIgnoringCase(first, partsFolderName) ||
+                               (sameIgnoringCase(first, studyCasesName) && !(casesFile && input == *casesFile));
+        const bool inCaseFolder = sameIgnoringCase(first, casesFolderName) &&
                                   std::distance(relative.begin(), relative.end()) > 1 &&
-                                  folders.contains(lower(std::next(relative.begin())->string()));
+                                  folders.contains(lowerCase(std::next(relative.begin())->string()));
         if (studyFile || inCaseFolder) {
             throw RunError(usageError, role + " '" + input.string() + "' is a file that the study in '" + out.string() +
                                            "' writes; each file of a run must be a file of its own");
@@ -137,50 +135,70 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     if (options.keepOutputs) arguments.emplace_back("--keep-outputs");
     if (options.caseReports) arguments.emplace_back("--case-reports");
     WorkerPool pool(arguments, workers);
-    std::vector<std::optional<std::size_t>> running(workers);  // the case each worker runs
-    std::size_t next = 0;
+    // Each worker holds a few cases, the first of them running, so that it goes on to the next
+    // without waiting for the study to read its reply, however busy the machine is.
+    constexpr std::size_t casesHeldPerWorker = 3;
+    std::vector<std::deque<std::size_t>> held(workers);
+    std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
-    const auto assign = [&](std::size_t worker) {
-        if (next == toRun.size()) return;
-        const StudyCase& studyCase = cases[toRun[next]];
-        running[worker] = toRun[next++];
-        // A worker that has gone is told by its end.
-        pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}));
+    const auto fill = [&](std::size_t worker) {
+        while (held[worker].size() < casesHeldPerWorker && !waiting.empty()) {
+            const StudyCase& studyCase = cases[waiting.front()];
+            held[worker].push_back(waiting.front());
+            waiting.pop_front();
+            // A worker that has gone is told by its end.
+            if (!pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}))) return;
+        }
     };
+    // A case whose summary is written is complete, also when its worker's reply was not read.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
-        for (const auto& unfinished : running) {
-            std::error_code ignored;
-            if (unfinished) fs::remove_all(caseFolder(out, cases[*unfinished]), ignored);
+        for (const auto& workerCases : held) {
+            for (const std::size_t unfinished : workerCases) {
+                const fs::path folder = caseFolder(out, cases[unfinished]);
+                std::error_code ignored;
+                if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
+            }
         }
         throw Interrupted{signal};
     };
     for (std::size_t worker = 0; worker < workers; ++worker) {
         pool.start(worker);
-        assign(worker);
+        fill(worker);
     }
     while (finished < toRun.size()) {
         const WorkerEvent event = pool.next();
         if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
+        std::deque<std::size_t>& its = held[event.worker];
         if (event.kind == WorkerEvent::Kind::ended) {
             if (const auto signal = event.end.interruption()) interrupt(*signal);
-            if (const auto crashed = running[event.worker]) {
-                const StudyCase& studyCase = cases[*crashed];
+            // The worker empties a case's folder first, so a summary there is the one it wrote
+            // before it ended; the cases it had not begun go to another worker.
+            if (!its.empty()) {
+                const StudyCase& studyCase = cases[its.front()];
                 const fs::path folder = caseFolder(out, studyCase);
-                keepOnlyListingAndLog(folder);
-                writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
-                running[event.worker].reset();
+                std::error_code ignored;
+                if (!fs::exists(folder / caseSummaryName, ignored)) {
+                    keepOnlyListingAndLog(folder);
+                    writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
+                }
+                its.pop_front();
                 ++finished;
+                waiting.insert(waiting.begin(), its.begin(), its.end());
+                its.clear();
             }
-            if (next < toRun.size()) {
+            if (!waiting.empty()) {
                 pool.start(event.worker);
-                assign(event.worker);
+                fill(event.worker);
             }
             continue;
         }
-        running[event.worker].reset();
+        if (event.reply != caseDoneReply || its.empty()) {
+            throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
+        }
+        its.pop_front();
         ++finished;
-        assign(event.worker);
+        fill(event.worker);
     }
 }
 
@@ -189,13 +207,10 @@ struct TableOutcome {
     std::vector<std::string> failed;  // "name: reason"
 };
 
-// The table of the cases at the given positions, from their folders.
+// The table of the cases at the given positions, from their folders, read one at a time.
 TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, const std::vector<std::size_t>& positions) {
-    std::vector<std::optional<CaseRecord>> records;
-    records.reserve(positions.size());
-    std::vector<CaseRow> rows;
-    rows.reserve(positions.size());
     TableOutcome outcome;
+    outcome.table = studyCsvHeader();
     for (const std::size_t position : positions) {
         const StudyCase& studyCase = cases[position];
         auto record = readCaseRecord(caseFolder(out, studyCase));
@@ -205,12 +220,8 @@ TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, co
         } else if (!record->ok) {
             outcome.failed.push_back(studyCase.name + ": " + record->reason);
         }
-        records.push_back(std::move(record));
+        outcome.table += studyCsvRow(studyCase, record ? &*record : nullptr);
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-        rows.push_back({&cases[positions[i]], records[i] ? &*records[i] : nullptr});
-    }
-    outcome.table = studyCsv(rows);
     return outcome;
 }
 
@@ -241,6 +252,22 @@ void makeFolder(const fs::path& folder) {
     if (failed) throw RunError(fileError, "cannot make the study's folder '" + folder.string() + "': " + failed.message());
 }
 
+// One study at a time writes a folder, or one run of each shard: the lock is held through a
+// file in the folder until the study ends, and a second is refused before it runs anything.
+std::unique_ptr<FileLock> lockStudy(const fs::path& lockFile, const fs::path& out) {
+    FileLock::Outcome outcome = FileLock::Outcome::failed;
+    std::string reason;
+    auto lock = std::make_unique<FileLock>(lockFile, outcome, reason);
+    if (outcome == FileLock::Outcome::heldByAnother) {
+        throw RunError(fileError, "another study is writing '" + out.string() + "' (it holds the lock file '" +
+                                      lockFile.string() + "'); wait for it to end");
+    }
+    if (outcome != FileLock::Outcome::locked) {
+        throw RunError(fileError, "cannot lock the study's folder through '" + lockFile.string() + "': " + reason);
+    }
+    return lock;
+}
+
 void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::span<const StudyCase> cases) {
     writeWhole(out / studyTableName, table.table, "study table");
     writeStudyReport(out / studyReportName, table.table, sweptParameters(cases));
@@ -249,6 +276,7 @@ void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::sp
 int mergeStudy(const fs::path& out) {
     const fs::path casesFile = out / studyCasesName;
     const std::vector<StudyCase> cases = readCases(casesFile);
+    const auto lock = lockStudy(out / studyLockName, out);
     const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
     writeTableAndReport(out, table, cases);
     return tellOutcome("Study", cases.size(), 0, table, out / studyTableName);
@@ -266,6 +294,11 @@ int runStudy(const StudyOptions& options) {
     }
     refuseStudyFilesAsInputs(casesFile, cases, out);
     makeFolder(out / casesFolderName);
+    const fs::path parts = out / partsFolderName;
+    if (options.shard) makeFolder(parts);
+    const std::string shardName =
+        options.shard ? std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) : "";
+    const auto lock = lockStudy(options.shard ? parts / (shardName + std::string(lockSuffix)) : out / studyLockName, out);
 
     // The cases as run, for --merge; written by one shard only, so that shards do not race.
     const fs::path casesRecord = out / studyCasesName;
@@ -294,10 +327,7 @@ int runStudy(const StudyOptions& options) {
 
     const TableOutcome table = caseTable(out, cases, positions);
     if (options.shard) {
-        const fs::path parts = out / partsFolderName;
-        makeFolder(parts);
-        const fs::path part =
-            parts / (std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) + ".csv");
+        const fs::path part = parts / (shardName + ".csv");
         writeWhole(part, table.table, "study's part table");
         return tellOutcome("Shard " + std::to_string(options.shard->index) + " of " +
                                std::to_string(options.shard->count),

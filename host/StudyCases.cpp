@@ -24,14 +24,6 @@ namespace heatpump = zodira::heatpump;
 // The longest name most file systems take for one folder.
 constexpr std::size_t longestFolderName = 255;
 
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
 // The columns a cases file may have, in the order a written one has them.
 struct CaseColumn {
     std::string_view name;
@@ -254,8 +246,10 @@ std::vector<StudyCase> sweptCases(std::span<const Sweep> sweeps, const std::stri
             for (const double value : sweep.values) {
                 StudyCase studyCase = partial;
                 studyCase.deck.parameterValues[sweep.parameter] = value;
-                studyCase.name += (studyCase.name.empty() ? "" : "+") +
-                                  std::string(heatpump::parameters[sweep.parameter].name) + "=" + roundTrip(value);
+                if (!studyCase.name.empty()) studyCase.name += '+';
+                studyCase.name.append(heatpump::parameters[sweep.parameter].name);
+                studyCase.name += '=';
+                studyCase.name += roundTrip(value);
                 product.push_back(std::move(studyCase));
             }
         }
@@ -266,7 +260,10 @@ std::vector<StudyCase> sweptCases(std::span<const Sweep> sweeps, const std::stri
 
 std::string casesCsv(std::span<const StudyCase> cases) {
     std::string text;
-    for (const CaseColumn& column : caseColumns) text += (text.empty() ? "" : ",") + std::string(column.name);
+    for (const CaseColumn& column : caseColumns) {
+        if (!text.empty()) text += ',';
+        text.append(column.name);
+    }
     text += '\n';
     for (const StudyCase& c : cases) {
         text += c.name + ',' + c.inputFile.string() + ',' + roundTrip(c.deck.parameterValues[heatpump::parameter::flowRate]) + ',' +

@@ -21,12 +21,9 @@ public:
     template <typename Value>
     explicit JsonValue(Value value) : value_(std::move(value)) {}
 
-    bool isNull() const { return std::holds_alternative<std::nullptr_t>(value_); }
     // The value of that kind, or null when it is of another.
     const double* number() const { return std::get_if<double>(&value_); }
     const std::string* text() const { return std::get_if<std::string>(&value_); }
-    const bool* boolean() const { return std::get_if<bool>(&value_); }
-    const Array* array() const { return std::get_if<Array>(&value_); }
     const Object* object() const { return std::get_if<Object>(&value_); }
     // A member of an object, or null when this is no object or has no such member.
     const JsonValue* member(std::string_view name) const;

@@ -174,6 +174,8 @@ Where and how:
 
 What a study writes:
   DIR/cases.csv         the cases as run, series files by their full names
+  DIR/study.lock        held while the study runs (a shard holds DIR/parts/K-of-N.lock): a
+                        second study of the same folder, or the same shard twice, is refused
   DIR/cases/NAME/       one folder per case: its listing (listing), the library's log (log)
                         and summary.json (every figure of the summary, the findings, the
                         library's counts, the status, its reason and the case's definition);
@@ -200,8 +202,10 @@ Exit status:
   )help") + std::to_string(casesFailed) + R"help(  some cases failed (or, after --merge, have not run); study.csv names why
   2  the command line is wrong, or a series or the cases file is a file the study writes
   3  the cases file cannot be read, is malformed, or names a case twice or unusably
-  4  the component library cannot be loaded
-  5  the study's folder or one of its files cannot be written
+  4  the component library is not there (one that is there but cannot be loaded fails
+     every case, with the reason)
+  5  the study's folder or one of its files cannot be written, or another study is writing
+     the same folder
   7  internal error: a fault of this program
   128+N  ended by signal N (SIGINT, SIGTERM, SIGHUP)
 

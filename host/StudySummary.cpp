@@ -177,33 +177,37 @@ std::string csvField(std::string_view text) {
     return quoted + '"';
 }
 
-std::string studyCsv(std::span<const CaseRow> rows) {
-    std::string out = "name,input," + std::string(heatpump::parameters[heatpump::parameter::flowRate].name) + ',' +
-                      std::string(heatpump::parameters[heatpump::parameter::specificHeat].name) + ",status,reason";
+std::string studyCsvHeader() {
+    std::string out = "name,input";
+    for (const heatpump::Variable& parameter : heatpump::parameters) {
+        out += ',';
+        out.append(parameter.name);
+    }
+    out += ",status,reason";
     for (const std::string_view column : figureColumns) {
         out += ',';
         out += column;
     }
-    out += '\n';
-    for (const CaseRow& row : rows) {
-        const StudyCase& definition = row.record != nullptr ? row.record->definition : *row.definition;
-        out += csvField(definition.name) + ',' + csvField(definition.input);
-        for (const double parameter : definition.deck.parameterValues) out += ',' + roundTrip(parameter);
-        if (row.record == nullptr) {
-            out += ',' + std::string(failedStatus) + ',' +
-                   csvField("has not run: its folder holds no complete " + std::string(caseSummaryName));
-        } else {
-            out += ',' + std::string(row.record->ok ? okStatus : failedStatus) + ',' + csvField(row.record->reason);
-        }
-        const JsonValue* figures = row.record != nullptr ? row.record->summary.member("figures") : nullptr;
-        for (const std::string_view column : figureColumns) {
-            out += ',';
-            const double* value = figures != nullptr ? numberOf(*figures, column) : nullptr;
-            if (value != nullptr) out += roundTrip(*value);
-        }
-        out += '\n';
+    return out + '\n';
+}
+
+std::string studyCsvRow(const StudyCase& listed, const CaseRecord* record) {
+    const StudyCase& definition = record != nullptr ? record->definition : listed;
+    std::string out = csvField(definition.name) + ',' + csvField(definition.input);
+    for (const double parameter : definition.deck.parameterValues) out += ',' + roundTrip(parameter);
+    if (record == nullptr) {
+        out += ',' + std::string(failedStatus) + ',' +
+               csvField("has not run: its folder holds no complete " + std::string(caseSummaryName));
+    } else {
+        out += ',' + std::string(record->ok ? okStatus : failedStatus) + ',' + csvField(record->reason);
     }
-    return out;
+    const JsonValue* figures = record != nullptr ? record->summary.member("figures") : nullptr;
+    for (const std::string_view column : figureColumns) {
+        out += ',';
+        const double* value = figures != nullptr ? numberOf(*figures, column) : nullptr;
+        if (value != nullptr) out += roundTrip(*value);
+    }
+    return out + '\n';
 }
 
 }  // namespace type274run

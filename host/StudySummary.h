@@ -60,13 +60,10 @@ struct CaseRecord {
 // The record in the folder, or nothing when the folder holds no complete summary.json.
 std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder);
 
-// The study's table: the header, then one row per case in the given order; a case without a
-// record is a failed row that says it has not run.
-struct CaseRow {
-    const StudyCase* definition = nullptr;
-    const CaseRecord* record = nullptr;  // null: the case has not run
-};
-std::string studyCsv(std::span<const CaseRow> rows);
+// The study's table: its header line, then one line per case, from the case's record; a case
+// without a record is a failed row that says it has not run.
+std::string studyCsvHeader();
+std::string studyCsvRow(const StudyCase& definition, const CaseRecord* record);
 
 // A field of a CSV row, quoted when it holds a comma, a quote or a line end.
 std::string csvField(std::string_view text);

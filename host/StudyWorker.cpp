@@ -130,7 +130,6 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
     try {
         const fs::path listing = request.folder / caseListingName;
         connectStandardErrorTo(listing);
-        const LogLock lock;
         Series series = readCaseSeries(request.definition);
         library.emplace(settings.library);
         PendingOutputs products;

@@ -61,7 +61,6 @@ public:
     // Ends and waits for every worker still running.
     ~WorkerPool();
 
-    std::size_t size() const;
     // Starts the worker in that place anew; throws RunError with internalError when it cannot.
     void start(std::size_t worker);
     // Writes the request; false when the worker has gone (its end is then an event).

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #if defined(__linux__)
@@ -59,7 +60,12 @@ WorkerEnd waitFor(pid_t process) {
 
 }  // namespace
 
+// The processors this process may run on, as a scheduler's CPU set leaves them.
 std::size_t processorCount() {
+#if defined(__linux__)
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) return static_cast<std::size_t>(CPU_COUNT(&allowed));
+#endif
     const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<std::size_t>(online) : 1;
 }
@@ -129,8 +135,6 @@ WorkerPool::~WorkerPool() {
     interruptWriteEnd.store(noDescriptor);
     for (int& descriptor : platform_->interrupts) closeDescriptor(descriptor);
 }
-
-std::size_t WorkerPool::size() const { return platform_->workers.size(); }
 
 void WorkerPool::start(std::size_t index) {
     Worker& worker = platform_->workers[index];

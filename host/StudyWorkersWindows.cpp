@@ -16,6 +16,8 @@ constexpr int signalExitBase = 128;
 // The first of the status codes that Windows gives a process ended by an exception.
 constexpr DWORD firstExceptionStatus = 0xC0000000;
 constexpr DWORD pipeBufferSize = 4096;
+// Room for the few requests a worker holds, so that sending one does not wait for the worker.
+constexpr DWORD requestsBufferSize = 65536;
 
 HANDLE interruptEvent = nullptr;
 std::atomic<int> interruptSignal{SIGINT};
@@ -160,8 +162,6 @@ WorkerPool::~WorkerPool() {
     closeHandle(interruptEvent);
 }
 
-std::size_t WorkerPool::size() const { return platform_->workers.size(); }
-
 void WorkerPool::start(std::size_t index) {
     static std::atomic<unsigned> pipesMade{0};
     Worker& worker = platform_->workers[index];
@@ -169,7 +169,7 @@ void WorkerPool::start(std::size_t index) {
 
     HANDLE childRequests = nullptr;
     HANDLE requests = nullptr;
-    if (!CreatePipe(&childRequests, &requests, &inherited, 0)) cannot("make a pipe for a worker");
+    if (!CreatePipe(&childRequests, &requests, &inherited, requestsBufferSize)) cannot("make a pipe for a worker");
     SetHandleInformation(requests, HANDLE_FLAG_INHERIT, 0);
     const std::wstring pipeName = L"\\\\.\\pipe\\type274-run-study-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                                   std::to_wstring(pipesMade++);

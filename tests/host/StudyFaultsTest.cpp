@@ -73,13 +73,35 @@ TEST_P(StudyInterrupted, StopsTheWorkersRemovesTheUnfinishedCasesAndKeepsTheComp
     EXPECT_FALSE(fs::exists(work() / "out/study.csv"));
 }
 
+TEST_F(StudyFaults, ASecondStudyOfTheSameFolderIsRefusedWhileTheFirstRuns) {
+    ASSERT_EQ(mkfifo((work() / "held.fifo").c_str(), 0600), 0);
+    writeFile("cases.csv", "name,input\nheld,held.fifo\n");
+    BackgroundRun first = startTool({"study", "cases.csv", "--out", "out"});
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(eventually([&] { return fs::exists(work() / "out/cases/held/listing"); }));
+    const ToolResult second = runTool({"study", "cases.csv", "--out", "out", "--force"});
+    EXPECT_EQ(second.exitCode, 5);
+    EXPECT_PRED_FORMAT2(Contains, second.err, "another study is writing '");
+    EXPECT_TRUE(fs::exists(work() / "out/cases/held/listing"));
+    // Another shard of the same folder runs beside it.
+    const ToolResult shard = runTool({"study", "--sweep", "flow_rate=900,1000", "--out", "out", "--shard", "2/2"});
+    EXPECT_EQ(shard.exitCode, 0) << shard.err;
+    first.signal(SIGTERM);
+    EXPECT_EQ(first.finish().exitCode, 128 + SIGTERM);
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, StudyInterrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 TEST_F(StudyFaults, AStudyKilledInTheMiddleIsCompletedByTheSameCommand) {
     std::string cases = "name,flow_rate\n";
     constexpr int caseCount = 2000;  // long enough for the kill to fall in the middle
-    for (int i = 1; i <= caseCount; ++i) cases += "c" + std::to_string(i) + "," + std::to_string(100 + i) + "\n";
+    const auto caseName = [](int number) {
+        std::string name = "c";
+        name += std::to_string(number);
+        return name;
+    };
+    for (int i = 1; i <= caseCount; ++i) cases += caseName(i) + "," + std::to_string(100 + i) + "\n";
     writeFile("cases.csv", cases);
     ASSERT_EQ(runTool({"study", "cases.csv", "--out", "whole", "--jobs", "2"}).exitCode, 0);
 
@@ -87,7 +109,7 @@ TEST_F(StudyFaults, AStudyKilledInTheMiddleIsCompletedByTheSameCommand) {
     BackgroundRun study = startTool(command);
     ASSERT_TRUE(study.started());
     constexpr int casesBeforeTheKill = 40;
-    const fs::path someDone = work() / "killed/cases" / ("c" + std::to_string(casesBeforeTheKill)) / "summary.json";
+    const fs::path someDone = work() / "killed/cases" / caseName(casesBeforeTheKill) / "summary.json";
     ASSERT_TRUE(eventually([&] { return fs::exists(someDone); }));
     study.signal(SIGKILL);
     EXPECT_EQ(study.finish().exitCode, 128 + SIGKILL);

@@ -101,7 +101,8 @@ TEST_F(Study, ACaseGivesBitForBitTheOutputsListingLogAndFiguresOfASingleRun) {
         const auto lines = summaryLines(bytesOf(folder / "summary.json"));
         ASSERT_GT(lines.size(), 15u) << single.name;
         for (const auto& [label, value] : lines) {
-            if (!label.empty()) EXPECT_EQ(value, shown.at(label)) << single.name << ": " << label;
+            if (label.empty()) continue;  // a note on the line before
+            EXPECT_EQ(value, shown.at(label)) << single.name << ": " << label;
         }
         // The table's extremes are the outputs' own numbers, read back to the same doubles.
         const std::vector<std::string> outputs = fileLines(alone / "outputs.csv");
@@ -159,6 +160,14 @@ TEST_F(Study, ASweepIsTheCartesianProductWrittenToCasesCsvWithGeneratedNames) {
                                         "flow_rate=1500+specific_heat=4.19,,1500,4.19,2,2,0"}));
     EXPECT_EQ(studyRows(work() / "out" / "study.csv").size(), 6u);
     EXPECT_TRUE(fs::exists(work() / "out" / "study.html"));
+    // A sweep's series is given by its full name, so the cases file reads back wherever it lies.
+    writeFile("house.csv", "time,load,entering_temperature\n1,3000,10\n2,-3000,25\n");
+    const ToolResult series = runTool({"study", "--sweep", "flow_rate=900,1100", "--input", "house.csv", "--out", "house"});
+    ASSERT_EQ(series.exitCode, 0) << series.err;
+    const std::vector<CsvRow> houseRows = studyRows(work() / "house" / "study.csv");
+    ASSERT_EQ(houseRows.size(), 2u);
+    EXPECT_EQ(houseRows[1].at("steps"), "2");
+    EXPECT_TRUE(fs::equivalent(fs::path(csvFields(fileLines("house/cases.csv")[1])[1]), work() / "house.csv"));
     // A range's values are FROM + i x STEP, so no rounding piles up on the way to TO.
     const ToolResult fine = runTool({"study", "--sweep", "specific_heat=0.1:1:0.1", "--out", "fine"});
     ASSERT_EQ(fine.exitCode, 0) << fine.err;
@@ -243,6 +252,9 @@ TEST_F(Study, RunningAgainSkipsTheCompleteCasesAndRunsTheChangedAndUnfinishedOne
     const ToolResult outputs = runTool({"study", "cases.csv", "--out", "out", "--keep-outputs"});
     EXPECT_PRED_FORMAT2(Contains, outputs.out, "Study: 4 cases (4 run now), 4 ok");
     EXPECT_TRUE(fs::exists(work() / "out/cases/d/outputs.csv"));
+    const ToolResult reports = runTool({"study", "cases.csv", "--out", "out", "--case-reports"});
+    EXPECT_PRED_FORMAT2(Contains, reports.out, "Study: 4 cases (4 run now), 4 ok");
+    EXPECT_PRED_FORMAT2(BeginsWith, bytesOf(work() / "out/cases/a/report.html"), "<!DOCTYPE html>");
 }
 
 TEST_F(Study, ShardsRunTheirShareAndTheMergeGivesTheTableOfALocalRun) {

@@ -38,7 +38,8 @@ std::vector<double> arrayAt(const std::string& json, std::size_t& at) {
 
 // The array after `"key":`, or each array of the list of arrays there.
 std::vector<std::vector<double>> arraysAfter(const std::string& json, std::string_view key) {
-    const std::string quoted = "\"" + std::string(key) + "\":";
+    std::string quoted = "\"";
+    quoted.append(key).append("\":");
     std::size_t at = json.find(quoted);
     EXPECT_NE(at, std::string::npos) << key;
     at += quoted.size();
@@ -78,9 +79,14 @@ TEST(ChartSeries, UpToTheLimitHoldsEveryStepsNumbers) {
     for (std::uint64_t index = 0; index < 3; ++index) {
         const StepResult result = step(index, 0.25 + static_cast<double>(index));
         series.add(result);
-        for (const double value : {result.time, result.inputs[0], result.inputs[1], result.outputs[0],
-                                   result.outputs[1], result.outputs[2], result.outputs[3]}) {
-            expected += (expected.size() > 1 ? "," : "") + shortest(value);
+        namespace input = zodira::heatpump::input;
+        namespace output = zodira::heatpump::output;
+        for (const double value :
+             {result.time, result.inputs[input::load], result.inputs[input::enteringTemperature],
+              result.outputs[output::partLoadRatio], result.outputs[output::leavingTemperature],
+              result.outputs[output::capacityToPower], result.outputs[output::power]}) {
+            if (expected.size() > 1) expected += ',';
+            expected += shortest(value);
         }
     }
     std::string json;

@@ -240,14 +240,34 @@ await withBrowser(async (browser) => {
   const yearPage = year.page;
   const screenshot = option("--screenshot");
   if (screenshot) {
-    // The series' charts and the start of the performance map.
-    await yearPage.setViewport({ width: 1100, height: 1300 });
+    // The series' charts, both modes of power and capacity/power among them.
+    const width = 1100;
+    await yearPage.setViewport({ width, height: 1300 });
     await yearPage.evaluate(() => window.dispatchEvent(new Event("resize")));
-    const top = await yearPage.evaluate(() => document.getElementById("series").getBoundingClientRect().top +
-                                              window.scrollY);
-    await yearPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: top, width: 1100, height: 1300 },
+    const { top, height } = await yearPage.evaluate(() => {
+      const box = document.getElementById("series").getBoundingClientRect();
+      return { top: box.top + window.scrollY, height: box.height };
+    });
+    await yearPage.screenshot({ path: path.resolve(screenshot), clip: { x: 0, y: top, width, height },
                                 captureBeyondViewport: true });
   }
+
+  // In a 700 px window nothing runs past the page's width (wide tables scroll in their box), and
+  // the bar chart's month labels each fit the width of their month.
+  await yearPage.setViewport({ width: 700, height: 900 });
+  await yearPage.evaluate(() => window.dispatchEvent(new Event("resize")));
+  const narrow = await yearPage.evaluate(() => {
+    const chart = window.type274Report.charts.monthly_energy;
+    const axis = chart.axes[0];
+    chart.ctx.font = axis.font[0];
+    const perMonth = chart.bbox.width / window.type274Report.report.monthly.length;
+    return { overflow: document.documentElement.scrollWidth - window.innerWidth,
+             labels: axis._values.filter((label) => label !== ""),
+             tooWide: axis._values.filter((label) => chart.ctx.measureText(label).width > perMonth) };
+  });
+  check("built-in-year: at 700 px the page is no wider than the window", narrow.overflow <= 0, String(narrow.overflow));
+  check("built-in-year: at 700 px every month's label fits its month", narrow.labels.length === 12 &&
+        narrow.tooWide.length === 0, JSON.stringify(narrow));
 
   // Heating and cooling power, and their ratios, differ in size by far: each on its own scale.
   const yearLayout = await chartLayout(yearPage);
