@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "Type274Descriptor.h"
+
 namespace zodira::heatpump {
 
 struct HeatPumpOutputs {
@@ -55,6 +57,18 @@ inline HeatPumpOutputs heatPumpPerformance(double load, double enteringTemperatu
     const double R = std::fabs(load / C);
     const double Tout = Tin + (R * P + C) / W;
     return {R, Tout, C / P, P};
+}
+
+// The model on a unit's arrays, in the order the descriptor gives them: the one way that the
+// component and its FMU read the inputs and parameters and write the outputs.
+inline void evaluateUnit(const double* inputs, const double* parameters, double* outputs) {
+    const auto result = heatPumpPerformance(
+        inputs[input::load], inputs[input::enteringTemperature],
+        capacityRate(parameters[parameter::flowRate], parameters[parameter::specificHeat]));
+    outputs[output::partLoadRatio] = result.partLoadRatio;
+    outputs[output::leavingTemperature] = result.leavingTemperature;
+    outputs[output::capacityToPower] = result.capacityToPower;
+    outputs[output::power] = result.power;
 }
 
 }  // namespace zodira::heatpump

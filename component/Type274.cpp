@@ -70,15 +70,6 @@ extern "C" int32_t TYPE274(const double* time, const double* inputs, double* out
         for (int position = 0; position < numberOfOutputs; ++position) outputs[position] = 0.0;
         return 1;
     }
-    namespace input = heatpump::input;
-    namespace parameter = heatpump::parameter;
-    namespace output = heatpump::output;
-    const auto result = heatpump::heatPumpPerformance(
-        inputs[input::load], inputs[input::enteringTemperature],
-        heatpump::capacityRate(parameters[parameter::flowRate], parameters[parameter::specificHeat]));
-    outputs[output::partLoadRatio] = result.partLoadRatio;
-    outputs[output::leavingTemperature] = result.leavingTemperature;
-    outputs[output::capacityToPower] = result.capacityToPower;
-    outputs[output::power] = result.power;
+    heatpump::evaluateUnit(inputs, parameters, outputs);
     return 1;
 }

@@ -102,16 +102,7 @@ void setStartValues(std::span<double> values) {
 }
 
 void evaluateModel(std::span<double> values) {
-    const auto in = values.subspan(firstInput, input::count);
-    const auto parameters = values.subspan(firstParameter, parameter::count);
-    const auto out = values.subspan(firstOutput, output::count);
-    const auto result = descriptor::heatPumpPerformance(
-        in[input::load], in[input::enteringTemperature],
-        descriptor::capacityRate(parameters[parameter::flowRate], parameters[parameter::specificHeat]));
-    out[output::partLoadRatio] = result.partLoadRatio;
-    out[output::leavingTemperature] = result.leavingTemperature;
-    out[output::capacityToPower] = result.capacityToPower;
-    out[output::power] = result.power;
+    descriptor::evaluateUnit(values.data() + firstInput, values.data() + firstParameter, values.data() + firstOutput);
 }
 
 }  // namespace fmu
