@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "CommandLineWindows.h"
 #include "RunError.h"
 #include "StudyWorkers.h"
 #include "type274.h"
@@ -34,23 +35,6 @@ BOOL WINAPI tellConsoleEvent(DWORD event) {
 // the library's abort from a crash.
 LONG WINAPI endWithExceptionCode(EXCEPTION_POINTERS* exception) {
     ExitProcess(exception->ExceptionRecord->ExceptionCode);
-}
-
-std::wstring quotedArgument(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
 }
 
 std::filesystem::path programFile() {
@@ -183,10 +167,7 @@ void WorkerPool::start(std::size_t index) {
     HANDLE childErrors = nullptr;
     DuplicateHandle(GetCurrentProcess(), GetStdHandle(STD_ERROR_HANDLE), GetCurrentProcess(), &childErrors, 0, TRUE,
                     DUPLICATE_SAME_ACCESS);
-    std::wstring commandLine = quotedArgument(programFile().wstring());
-    for (const std::string& argument : platform_->arguments) {
-        commandLine += L" " + quotedArgument(std::filesystem::path(argument).wstring());
-    }
+    std::wstring commandLine = windowsCommandLine(programFile(), platform_->arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;

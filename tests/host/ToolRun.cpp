@@ -11,6 +11,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "CommandLineWindows.h"
 #else
 #include <fcntl.h>
 #include <signal.h>
@@ -42,23 +44,6 @@ int processId() {
 }
 
 #if defined(_WIN32)
-std::wstring quotedArgument(const std::wstring& argument) {
-    if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
-    std::wstring quoted = L"\"";
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 HANDLE inheritableFile(const fs::path& file, bool forWriting) {
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     return CreateFileW(file.wstring().c_str(), forWriting ? GENERIC_WRITE : GENERIC_READ,
@@ -70,8 +55,7 @@ HANDLE inheritableFile(const fs::path& file, bool forWriting) {
 // handle, or null.
 HANDLE startChild(const fs::path& program, const std::vector<std::string>& arguments, const fs::path& directory,
                   HANDLE input, HANDLE output, HANDLE error) {
-    std::wstring commandLine = quotedArgument(program.wstring());
-    for (const std::string& argument : arguments) commandLine += L" " + quotedArgument(fs::path(argument).wstring());
+    std::wstring commandLine = type274run::windowsCommandLine(program, arguments);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
