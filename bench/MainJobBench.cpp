@@ -9,8 +9,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,9 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ScratchFiles.h"
-
-extern char** environ;
 
 namespace {
 
@@ -36,33 +33,17 @@ constexpr double bytesPerMegabyte = 1024.0 * 1024.0;
 constexpr double kilobytesPerMegabyte = 1024.0;
 constexpr std::size_t blockSize = std::size_t{1} << 20;
 
-struct Process {
-    int status = -1;
-    long peakKilobytes = 0;
-};
-
 // Runs the program, its standard output and error sent to files of the working directory, and
 // waits for it.
-Process runToExit(const std::vector<std::string>& command) {
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
+bench::Process runToExit(const std::vector<std::string>& command) {
     constexpr int createOrEmpty = O_WRONLY | O_CREAT | O_TRUNC;
     constexpr mode_t readableByAll = 0644;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "run-stdout.txt", createOrEmpty, readableByAll);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "run-stderr.txt", createOrEmpty, readableByAll);
-    pid_t child = 0;
-    const int failed = posix_spawn(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const bench::Process process = bench::spawnAndWait(command, actions);
     posix_spawn_file_actions_destroy(&actions);
-    Process process;
-    if (failed != 0) return process;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return process;
-    process.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    process.peakKilobytes = usage.ru_maxrss;
     return process;
 }
 
@@ -173,7 +154,7 @@ void wholeRun(benchmark::State& state, WholeRun run) {
     }
     long peakKilobytes = 0;
     for (auto _ : state) {
-        const Process process = runToExit(run.command);
+        const bench::Process process = runToExit(run.command);
         if (process.status != 0) return state.SkipWithError("a run failed");
         peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
     }

@@ -7,8 +7,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -17,10 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "ScratchFiles.h"
 #include "StudyWorker.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,32 +36,16 @@ constexpr double kilobytesPerMegabyte = 1024.0;
 
 const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
 
-struct Process {
-    int status = -1;
-    long peakKilobytes = 0;
-};
-
 // Runs the program with standard input from `input` (none: the null device) and its output
 // discarded, and waits for it.
-Process runToExit(const std::vector<std::string>& command, const std::string& input = "/dev/null") {
-    std::vector<char*> arguments;
-    for (const std::string& argument : command) arguments.push_back(const_cast<char*>(argument.c_str()));
-    arguments.push_back(nullptr);
+bench::Process runToExit(const std::vector<std::string>& command, const std::string& input = "/dev/null") {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    const bench::Process process = bench::spawnAndWait(command, actions);
     posix_spawn_file_actions_destroy(&actions);
-    Process process;
-    if (failed != 0) return process;
-    int status = 0;
-    rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child) return process;
-    process.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    process.peakKilobytes = usage.ru_maxrss;
     return process;
 }
 
@@ -151,7 +132,7 @@ void workerMemory(benchmark::State& state, int measuredCases) {
     const std::vector<std::string> worker{TYPE274_RUN_PATH, "study", "--worker", "--library", TYPE274_LIBRARY_PATH};
     long peakKilobytes = 0;
     for (auto _ : state) {
-        const Process process = runToExit(worker, (scratch.path() / "requests").string());
+        const bench::Process process = runToExit(worker, (scratch.path() / "requests").string());
         if (process.status != 0) return state.SkipWithError("the worker failed");
         peakKilobytes = std::max(peakKilobytes, process.peakKilobytes);
     }
