@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "CsvLines.h"
 #include "HeaderNames.h"
@@ -57,7 +58,7 @@ constexpr std::size_t notRequired = requiredColumnCount;
 // The values of a row in the usual form: as many fields as the header and every required one
 // a plain finite number, maybe padded with blanks. False for anything else, which the careful
 // reading then takes apart: it gives every other form its reading or its message.
-bool readPlainRow(std::string_view line, const std::vector<std::size_t>& roles,
+bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
                   std::array<double, requiredColumnCount>& values) {
     const char* at = line.data();
     const char* const end = at + line.size();
