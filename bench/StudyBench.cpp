@@ -61,18 +61,18 @@ Process runToExit(const std::vector<std::string>& command, const std::string& in
     return process;
 }
 
-std::vector<std::string> study(std::size_t jobs) {
-    return {TYPE274_RUN_PATH, "study",       "--sweep", "flow_rate=1:" + std::to_string(sweepCases) + ":1",
-            "--out",          "study",       "--jobs",  std::to_string(jobs),
-            "--force",        "--library",   TYPE274_LIBRARY_PATH};
+// A study of the sweep into a folder of its own, `runs` counting the folders made.
+std::vector<std::string> study(std::size_t jobs, int& runs) {
+    return {TYPE274_RUN_PATH, "study", "--sweep", "flow_rate=1:" + std::to_string(sweepCases) + ":1", "--out",
+            "study-" + std::to_string(++runs), "--jobs", std::to_string(jobs), "--library", TYPE274_LIBRARY_PATH};
 }
 
-// The study with every worker; each iteration runs every case again (--force).
+// The study with every worker; each iteration is a new study in a new folder, as the floor's.
 void allProcessors(benchmark::State& state) {
     bench::ScratchDirectory scratch;
-    if (runToExit(study(processors)).status != 0) return state.SkipWithError("the study failed");
+    int runs = 0;
     for (auto _ : state) {
-        if (runToExit(study(processors)).status != 0) return state.SkipWithError("the study failed");
+        if (runToExit(study(processors, runs)).status != 0) return state.SkipWithError("the study failed");
     }
     state.counters["cases/s"] = benchmark::Counter(sweepCases, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -98,9 +98,10 @@ void separateRuns(benchmark::State& state) {
 
 void floorRuns(benchmark::State& state) {
     bench::ScratchDirectory scratch;
-    const std::vector<std::string> floor{STUDY_FLOOR_PATH, TYPE274_LIBRARY_PATH, "floor", std::to_string(sweepCases),
-                                         std::to_string(processors)};
+    int runs = 0;
     for (auto _ : state) {
+        const std::vector<std::string> floor{STUDY_FLOOR_PATH, TYPE274_LIBRARY_PATH, "floor-" + std::to_string(++runs),
+                                             std::to_string(sweepCases), std::to_string(processors)};
         if (runToExit(floor).status != 0) return state.SkipWithError("the floor failed");
     }
     state.counters["cases/s"] = benchmark::Counter(sweepCases, benchmark::Counter::kIsIterationInvariantRate);
@@ -111,17 +112,19 @@ void floorRuns(benchmark::State& state) {
 // scaling.
 void scaledUp(benchmark::State& state) {
     bench::ScratchDirectory scratch;
+    int runs = 0;
     for (auto _ : state) {
         for (std::size_t run = 0; run < processors; ++run) {
-            if (runToExit(study(processors)).status != 0) return state.SkipWithError("the study failed");
+            if (runToExit(study(processors, runs)).status != 0) return state.SkipWithError("the study failed");
         }
     }
 }
 
 void oneWorker(benchmark::State& state) {
     bench::ScratchDirectory scratch;
+    int runs = 0;
     for (auto _ : state) {
-        if (runToExit(study(1)).status != 0) return state.SkipWithError("the study failed");
+        if (runToExit(study(1, runs)).status != 0) return state.SkipWithError("the study failed");
     }
 }
 

@@ -254,19 +254,26 @@ void makeFolder(const fs::path& folder) {
 
 // One study at a time writes a folder, or one run of each shard: the lock is held through a
 // file in the folder until the study ends, and a second is refused before it runs anything.
-std::unique_ptr<FileLock> lockStudy(const fs::path& lockFile, const fs::path& out) {
-    FileLock::Outcome outcome = FileLock::Outcome::failed;
-    std::string reason;
-    auto lock = std::make_unique<FileLock>(lockFile, outcome, reason);
-    if (outcome == FileLock::Outcome::heldByAnother) {
-        throw RunError(fileError, "another study is writing '" + out.string() + "' (it holds the lock file '" +
-                                      lockFile.string() + "'); wait for it to end");
+class StudyLock {
+public:
+    StudyLock(const fs::path& file, const fs::path& out) {
+        FileLock::Outcome outcome = FileLock::Outcome::failed;
+        std::string reason;
+        lock_ = std::make_unique<FileLock>(file, outcome, reason);
+        if (outcome == FileLock::Outcome::heldByAnother) {
+            throw RunError(fileError, "another study is writing '" + out.string() + "' (it holds the lock file '" +
+                                          file.string() + "'); wait for it to end");
+        }
+        if (outcome != FileLock::Outcome::locked) {
+            throw RunError(fileError, "cannot lock the study's folder through '" + file.string() + "': " + reason);
+        }
+        removed_ = std::make_unique<RemovedOnAbnormalEnd>(file);
     }
-    if (outcome != FileLock::Outcome::locked) {
-        throw RunError(fileError, "cannot lock the study's folder through '" + lockFile.string() + "': " + reason);
-    }
-    return lock;
-}
+
+private:
+    std::unique_ptr<FileLock> lock_;
+    std::unique_ptr<RemovedOnAbnormalEnd> removed_;
+};
 
 void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::span<const StudyCase> cases) {
     writeWhole(out / studyTableName, table.table, "study table");
@@ -276,7 +283,7 @@ void writeTableAndReport(const fs::path& out, const TableOutcome& table, std::sp
 int mergeStudy(const fs::path& out) {
     const fs::path casesFile = out / studyCasesName;
     const std::vector<StudyCase> cases = readCases(casesFile);
-    const auto lock = lockStudy(out / studyLockName, out);
+    const StudyLock lock(out / studyLockName, out);
     const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
     writeTableAndReport(out, table, cases);
     return tellOutcome("Study", cases.size(), 0, table, out / studyTableName);
@@ -298,7 +305,7 @@ int runStudy(const StudyOptions& options) {
     if (options.shard) makeFolder(parts);
     const std::string shardName =
         options.shard ? std::to_string(options.shard->index) + "-of-" + std::to_string(options.shard->count) : "";
-    const auto lock = lockStudy(options.shard ? parts / (shardName + std::string(lockSuffix)) : out / studyLockName, out);
+    const StudyLock lock(options.shard ? parts / (shardName + std::string(lockSuffix)) : out / studyLockName, out);
 
     // The cases as run, for --merge; written by one shard only, so that shards do not race.
     const fs::path casesRecord = out / studyCasesName;

@@ -130,7 +130,8 @@ StudyOptions parseStudyOptions(std::span<const std::string_view> arguments) {
 
 std::string studyHelpText() {
     return std::string(R"help(Usage: type274-run study CASES.csv --out DIR [OPTION]...
-       type274-run study --sweep NAME=FROM:TO:STEP [--sweep NAME=V1,V2,...] [--input SERIES] --out DIR [OPTION]...
+       type274-run study --sweep NAME=FROM:TO:STEP [--sweep NAME=V1,V2,...] [--input SERIES]
+                         --out DIR [OPTION]...
        type274-run study --merge DIR
 
 Runs a design study: many cases, each a simulation of its own, on every processor. Each case
@@ -157,7 +158,8 @@ The cases:
 
 Where and how:
   --out DIR             the study's folder (made when missing)
-  --jobs N              worker processes (default: the number of processors)
+  --jobs N              worker processes (default: the processors this process may use;
+                        on Windows at most 63, what one wait of the system takes)
   --library FILE        the component library, as for a single run
   --keep-outputs        also write each case's outputs CSV
   --case-reports        also write each case's run report
@@ -187,6 +189,10 @@ What a study writes:
                         max_part_load_ratio, part_load_above_1_steps, notices, warnings,
                         errors. Numbers read back to the same doubles; a figure that has no
                         value (a mean without a step of its mode) is empty.
+  DIR/study.html        the study report: one self-contained page with the table of cases,
+                        sortable by any column, the key figures plotted against each swept
+                        parameter, and the failed cases with their reasons
+  DIR/parts/K-of-N.csv  a shard's part of the table, in the same columns
 
 A case counts as done only when its folder is complete: summary.json is written last, in one
 step. Running the same command again skips the cases that are done and ok, and runs the rest:

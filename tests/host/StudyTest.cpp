@@ -210,6 +210,41 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCases{"NoCases", "name\n", "the header is followed by no cases"}),
     [](const auto& info) { return info.param.label; });
 
+struct RefusedCommand {
+    std::string label;
+    std::vector<std::string> arguments;
+    std::string message;
+};
+
+class StudyRefusesCommand : public StudyTest, public ::testing::WithParamInterface<RefusedCommand> {};
+
+TEST_P(StudyRefusesCommand, WithTheSingleRunsStatusForAWrongCommandLine) {
+    std::vector<std::string> arguments{"study"};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    const ToolResult study = runTool(arguments);
+    EXPECT_EQ(study.exitCode, 2);
+    EXPECT_PRED_FORMAT2(Contains, study.err, GetParam().message);
+    EXPECT_EQ(workFiles(), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, StudyRefusesCommand,
+    ::testing::Values(
+        RefusedCommand{"UnknownParameter", {"--sweep", "flow=1:2:1", "--out", "o"}, "NAME being flow_rate or specific_heat"},
+        RefusedCommand{"Backwards", {"--sweep", "flow_rate=5:1:1", "--out", "o"}, "TO is below FROM"},
+        RefusedCommand{"NotARange", {"--sweep", "flow_rate=1:5", "--out", "o"}, "a range is FROM:TO:STEP"},
+        RefusedCommand{"ZeroStep", {"--sweep", "flow_rate=1:5:0", "--out", "o"}, "'0' is not a positive number"},
+        RefusedCommand{"ValueTwice", {"--sweep", "flow_rate=800,800.0", "--out", "o"}, "800 is listed twice"},
+        RefusedCommand{"SweptTwice", {"--sweep", "flow_rate=1,2", "--sweep", "flow_rate=3", "--out", "o"},
+                       "--sweep flow_rate is given twice"},
+        RefusedCommand{"CasesAndSweep", {"cases.csv", "--sweep", "flow_rate=1", "--out", "o"}, "a cases file or --sweep, not both"},
+        RefusedCommand{"NoOut", {"--sweep", "flow_rate=1"}, "a study needs --out DIR"},
+        RefusedCommand{"ShardBeyond", {"--sweep", "flow_rate=1", "--out", "o", "--shard", "4/3"}, "K runs from 1 to N"},
+        RefusedCommand{"NoJobs", {"--sweep", "flow_rate=1", "--out", "o", "--jobs", "0"}, "--jobs needs a whole number of 1 or more"},
+        RefusedCommand{"MergeWithMore", {"--merge", "o", "--force"}, "--merge DIR takes no other option"},
+        RefusedCommand{"Unknown", {"--sweep", "flow_rate=1", "--out", "o", "--fast"}, "unknown option '--fast' of a study"}),
+    [](const auto& info) { return info.param.label; });
+
 TEST_F(Study, ASeriesOrTheCasesFileThatTheStudyWritesIsRefused) {
     writeFile("out/cases/a/series.csv", "time,load,entering_temperature\n1,3000,10\n");
     writeFile("cases.csv", "name,input\na,out/cases/a/series.csv\n");
