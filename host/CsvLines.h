@@ -12,8 +12,9 @@
 
 namespace type274run {
 
-// Inline, as the reading of every row tests its characters with them.
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// Inline, as the reading of every row tests its characters with them; the usual character, above
+// the space, is told by one comparison.
+inline bool isBlank(char c) { return c <= ' ' && (c == ' ' || c == '\t'); }
 inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
