@@ -13,6 +13,7 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -25,9 +26,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int sweepCases = 2000;
+// The cases as measured; a smoke run (a minimum time below smokeMinTime, as the test command
+// gives) only checks that every case runs, on a fraction of them.
+constexpr int measuredSweepCases = 2000;
 constexpr int fewWorkerCases = 1000;
 constexpr int manyWorkerCases = 10000;
+constexpr double smokeMinTime = 0.01;
+constexpr int smokeFraction = 100;
+int sweepCases = measuredSweepCases;
+int workerCasesDivisor = 1;
 constexpr double kilobytesPerMegabyte = 1024.0;
 
 const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
@@ -129,7 +136,8 @@ void oneWorker(benchmark::State& state) {
 }
 
 // One worker process fed `cases` requests, as a study sends them; its peak memory.
-void workerMemory(benchmark::State& state, int cases) {
+void workerMemory(benchmark::State& state, int measuredCases) {
+    const int cases = measuredCases / workerCasesDivisor;
     bench::ScratchDirectory scratch;
     {
         std::ofstream requests("requests", std::ios::binary);
@@ -155,7 +163,15 @@ void workerMemory(benchmark::State& state, int cases) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string sweep = "study, " + std::to_string(sweepCases) + " cases";
+    constexpr std::string_view minTimeFlag = "--benchmark_min_time=";
+    for (int argument = 1; argument < argc; ++argument) {
+        const std::string_view text = argv[argument];
+        if (text.starts_with(minTimeFlag) && std::stod(std::string(text.substr(minTimeFlag.size()))) < smokeMinTime) {
+            sweepCases = measuredSweepCases / smokeFraction;
+            workerCasesDivisor = smokeFraction;
+        }
+    }
+    const std::string sweep = "study, " + std::to_string(measuredSweepCases) + " cases";
     const auto wholeProcesses = [](benchmark::internal::Benchmark* registered) {
         registered->UseRealTime()->Unit(benchmark::kMillisecond);
     };

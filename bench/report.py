@@ -157,6 +157,24 @@ state is a tail call, so the FMI 2.0 step needs no stack frame. That gave 135 an
 left are the checks the standard asks for: the arrays of each call (and in FMI 3.0 the counts
 of values and the step's four result pointers), the state, the step's size, point and end,
 and whether the outputs are current, against the minimal FMU's null check and bound checks.
+
+Then 122 (FMI 2.0) and 141 (FMI 3.0), against 98 and 103: the setter compares each value
+reference once with the run of inputs that the instance's state lets through unchecked (an
+offset from the first input, which wraps round below it), and a refusal there goes back over
+the whole call on the checked path; outside step mode the step limit is minus infinity, so the
+step needs no state test of its own; the communication point is compared without a parity
+branch (a NaN point fails the next test, the end after the point) and the end is compared with
+the limit in memory; the FMI 3.0 step reaches its checked path by a jump, with no stack frame,
+and writes its results before the model's evaluation. Per step, FMI 2.0 pays beyond the
+minimal FMU: the null tests of the two calls' arrays (8 instructions), the state through the
+setter's run (one load, and one subtraction per value: 3), whether the outputs are current
+(the getter's test, the step's test, the two flags written: 6), the step's three comparisons
+and a copy of the point for the checked path (7), and an alignment instruction at the head of
+the setter's loop (1), less the one that presets the minimal step's status (-1). FMI 3.0 adds
+the test of each call's count of values (4) and of the step's four result pointers (8), which
+the minimal FMU does not make, two register copies that the getter and the setter keep for
+their checked paths and an alignment instruction in the getter (3), less the copy of the
+minimal step's status (-1).
 """
 
 INTRODUCTION = """\

@@ -45,7 +45,21 @@ bool canSet(const ModelVariable& variable, State state) {
     return false;
 }
 
-std::size_t bitPosition(State state) { return static_cast<std::size_t>(__builtin_ctz(state)); }
+// How many of the inputs, from the first on, may be set in a state without a check of their values.
+ValueReference quickInputsIn(State state) {
+    ValueReference quick = 0;
+    while (quick < model.inputCount) {
+        const ModelVariable& input = model.variables[model.firstInput + quick];
+        if (!canSet(input, state) || input.positive) break;
+        ++quick;
+    }
+    return quick;
+}
+
+// The step limit in step mode: the stop time when there is one, the largest finite time at most.
+double experimentLimit(const Instance& instance) {
+    return instance.stopTimeDefined && instance.stopTime < largestFinite ? instance.stopTime : largestFinite;
+}
 
 [[gnu::cold, gnu::noinline]] Status refuseUnknown(Instance& instance, const char* function, ValueReference reference) {
     return fail(instance, function, "unknown value reference %u", reference);
@@ -88,15 +102,15 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return copyReals(instance, function, references, count, values);
 }
 
-// A setter from the first reference that the quick test did not let through (or from the
-// start, for a wrong state or wrong arrays): each one checked in full, its value too where the
-// model restricts it.
+// A setter that the quick test did not let through: each reference checked in full, its value
+// too where the model restricts it. Values that the quick test let through are set again, to
+// the same.
 [[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
                                                     const ValueReference references[], std::size_t count,
-                                                    const double values[], std::size_t from) {
+                                                    const double values[]) {
     if (!allowedIn(instance, settable)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
-    for (std::size_t i = from; i < count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         const ValueReference reference = references[i];
         const ModelVariable* variable = findVariable(reference);
         if (variable == nullptr) return refuseUnknown(instance, function, reference);
@@ -116,10 +130,12 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return Status::ok;
 }
 
-// A step that the quick test did not let through: every check in turn, and the step when they
-// all pass (from a point within the tolerance of the FMU's time, or to the stop time).
-[[gnu::cold, gnu::noinline]] Status advanceChecked(Instance& instance, const char* function,
-                                                   double communicationPoint, double stepSize) {
+}  // namespace
+
+// Every check in turn, and the step when they all pass (from a point within the tolerance of
+// the FMU's time, or to the stop time).
+Status advanceChecked(Instance& instance, const char* function, double communicationPoint, double stepSize) {
+    if (!allowedIn(instance, stepMode)) return refuseInState(instance, function);
     // Positive and finite, NaN excluded, in one comparison each way.
     if (!(stepSize > 0.0 && stepSize <= largestFinite)) {
         return fail(instance, function, "the communication step size %g is not positive and finite", stepSize);
@@ -136,12 +152,9 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     if (instance.stopTimeDefined && end > instance.stopTime && !samePoint(end, instance.stopTime)) {
         return fail(instance, function, "the step to %.17g passes the stop time %.17g", end, instance.stopTime);
     }
-    instance.time() = end;
-    if (!instance.outputsCurrent) evaluateOutputs(instance);
+    completeStep(instance, end);
     return Status::ok;
 }
-
-}  // namespace
 
 Status fail(Instance& instance, const char* function, const char* format, ...) {
     enterState(instance, failed);
@@ -185,27 +198,18 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     void* memory = importer.allocate(1, sizeof(Instance));
     auto* name = static_cast<char*>(importer.allocate(nameSize, 1));
     auto* values = static_cast<double*>(importer.allocate(variableCount, sizeof(double)));
-    auto* quickSettable = static_cast<unsigned char*>(importer.allocate(stateCount * variableCount, 1));
-    if (memory == nullptr || name == nullptr || values == nullptr || quickSettable == nullptr) {
+    if (memory == nullptr || name == nullptr || values == nullptr) {
         importer.release(memory);
         importer.release(name);
         importer.release(values);
-        importer.release(quickSettable);
         fail(stand, function, "out of memory");
         return nullptr;
     }
     std::memcpy(name, instanceName, nameSize);
-    for (std::size_t bit = 0; bit < stateCount; ++bit) {
-        for (const ModelVariable& variable : model.variables) {
-            quickSettable[bit * variableCount + variable.valueReference] =
-                canSet(variable, static_cast<State>(1u << bit)) && !variable.positive;
-        }
-    }
     auto* instance = new (memory) Instance(stand);
     instance->name = name;
     instance->release = importer.release;
     instance->values = values;
-    instance->quickSettable = quickSettable;
     instance->kind = kind;
     startOver(*instance);
     return instance;
@@ -216,7 +220,6 @@ void freeInstance(void* handle) {
     if (instance == nullptr) return;
     const Release release = instance->release;
     release(instance->values);
-    release(instance->quickSettable);
     release(const_cast<char*>(instance->name));
     instance->~Instance();
     release(instance);
@@ -224,10 +227,8 @@ void freeInstance(void* handle) {
 
 void enterState(Instance& instance, State state) {
     instance.state = state;
-    // The stand-in reporter of a failed instantiation has no table.
-    if (instance.quickSettable != nullptr) {
-        instance.settableNow = instance.quickSettable + bitPosition(state) * model.variables.size();
-    }
+    instance.quickInputs = quickInputsIn(state);
+    instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
 void startOver(Instance& instance) {
@@ -238,7 +239,6 @@ void startOver(Instance& instance) {
     instance.startTime = model.defaultExperiment.startTime;
     instance.stopTimeDefined = false;
     instance.stopTime = 0.0;
-    instance.stepLimit = largestFinite;
 }
 
 Status refuseInState(Instance& instance, const char* function) {
@@ -295,7 +295,6 @@ Status setExperiment(Instance& instance, const char* function, double startTime,
     instance.time() = startTime;
     instance.stopTimeDefined = stopTimeDefined;
     instance.stopTime = stopTime;
-    instance.stepLimit = stopTimeDefined && stopTime < largestFinite ? stopTime : largestFinite;
     return Status::ok;
 }
 
@@ -335,8 +334,9 @@ Status getReals(void* handle, const char* function, unsigned allowedStates, cons
                 std::size_t count, double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // Current outputs mean a state in which they may be read: the state needs no test of its own.
-    if (!instance->outputsCurrent || count == 0 || references == nullptr || values == nullptr) [[unlikely]] {
+    // Current outputs mean a state in which they may be read: the state needs no test of its own,
+    // and no value reference at all is simply none to copy.
+    if (!instance->outputsCurrent || references == nullptr || values == nullptr) [[unlikely]] {
         return getRealsChecked(*instance, function, allowedStates, references, count, values);
     }
     return copyReals(*instance, function, references, count, values);
@@ -346,20 +346,18 @@ Status setReals(void* handle, const char* function, const ValueReference referen
                 const double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    if (count == 0 || references == nullptr || values == nullptr) [[unlikely]] {
-        return setRealsChecked(*instance, function, references, count, values, 0);
-    }
-    const std::size_t variableCount = model.variables.size();
-    // The instance's fields read once: the compiler cannot tell the values from them. In a state
-    // that sets nothing, every flag is clear.
-    const unsigned char* const settableNow = instance->settableNow;
-    double* const current = instance->values;
+    // Each a branch of its own: the usual call passes them all with one jump each.
+    if (count == 0) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+    if (references == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+    if (values == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+    // Read once: the compiler cannot tell the values from the instance.
+    const ValueReference quickInputs = instance->quickInputs;
+    double* const inputs = instance->values + model.firstInput;
     for (std::size_t i = 0; i < count; ++i) {
-        const ValueReference reference = references[i];
-        if (reference >= variableCount || settableNow[reference] == 0) [[unlikely]] {
-            return setRealsChecked(*instance, function, references, count, values, i);
-        }
-        current[reference] = values[i];
+        // One comparison: below the first input, the offset wraps round past the inputs.
+        const ValueReference offset = references[i] - model.firstInput;
+        if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+        inputs[offset] = values[i];
     }
     instance->outputsCurrent = false;
     return Status::ok;
@@ -389,15 +387,17 @@ Status notSupported(void* handle, const char* function, const char* reason) {
     return fail(*instance, function, "not supported: %s", reason);
 }
 
-Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
-    const double end = communicationPoint + stepSize;
-    // The usual step: of a positive size, from the FMU's time exactly, ending before the limit.
-    if (!(stepSize > 0.0) || communicationPoint != instance.time() || !(end <= instance.stepLimit)) [[unlikely]] {
-        return advanceChecked(instance, function, communicationPoint, stepSize);
-    }
+void completeStep(Instance& instance, double end) {
     instance.time() = end;
     // The outputs at the end of the step computed now, while the master's next calls proceed.
     if (!instance.outputsCurrent) evaluateOutputs(instance);
+}
+
+Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
+    if (!usualStep(instance, communicationPoint, stepSize)) [[unlikely]] {
+        return advanceChecked(instance, function, communicationPoint, stepSize);
+    }
+    completeStep(instance, communicationPoint + stepSize);
     return Status::ok;
 }
 

@@ -5,6 +5,7 @@
 // depends on a version's declarations.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 #include "FmuModel.h"
@@ -74,12 +75,11 @@ struct Instance {
     const char* name;
     Release release;
     double* values;
-    // For each state in turn, one flag per value reference: whether the variable may be set in
-    // that state without a check of its value; and the row of the instance's state.
-    unsigned char* quickSettable;
-    const unsigned char* settableNow;
+    // How many of the inputs, from the first on, may be set in the instance's state without a
+    // check of their values: none where inputs may not be set.
+    ValueReference quickInputs;
     Interface kind;
-    State state;  // changed through enterState, which keeps settableNow its row
+    State state;  // changed through enterState, which keeps quickInputs and stepLimit its own
     bool loggingOn;
     // The outputs are those of the present inputs and parameters; only ever true in a state in
     // which they may be read.
@@ -89,11 +89,13 @@ struct Instance {
     bool stopTimeDefined;
     double startTime;
     double stopTime;
-    // The latest end of a step that needs no further check: the stop time when there is one,
-    // and the largest finite time at the most.
+    // The latest end of a step that needs no further check: in step mode the stop time when
+    // there is one, and the largest finite time at the most; in any other state minus infinity,
+    // so that the same comparison refuses a step there.
     double stepLimit;
 
     double& time() { return values[model.independentVariable]; }
+    double time() const { return values[model.independentVariable]; }
 };
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state.
@@ -155,10 +157,24 @@ Status noVariablesOfType(Instance& instance, const char* function, const ValueRe
 Status noStates(void* handle, const char* function, unsigned allowedStates, std::size_t count);
 Status notSupported(void* handle, const char* function, const char* reason);
 
-// The step from the communication point, checked against the instance's time and stop time;
-// the outputs at its end computed. The caller has checked that the instance is in step mode,
-// which only a co-simulation instance reaches, so the state tells the interface too.
+// Whether a step needs no check beyond these: in step mode (which only a co-simulation instance
+// reaches), from the FMU's time exactly, ending after it (so of a positive size) and by the step
+// limit. A NaN point passes the first test but not the second, so that the end is a number in
+// the third; a positive step too small to move the time goes to the checked path.
+inline bool usualStep(const Instance& instance, double communicationPoint, double stepSize) {
+    const double end = communicationPoint + stepSize;
+    return !std::islessgreater(communicationPoint, instance.time()) && end > communicationPoint &&
+           !(end > instance.stepLimit);
+}
+
+// A usual step made: the time moved to its end and the outputs there computed, unless current.
+void completeStep(Instance& instance, double end);
+// The step from the communication point, checked against the state, the instance's time and
+// its stop time; the outputs at its end computed.
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize);
+// The same for a step that is not usual: every check in turn, each refusal with its reason.
+[[gnu::cold, gnu::noinline]] Status advanceChecked(Instance& instance, const char* function,
+                                                   double communicationPoint, double stepSize);
 
 // Counts in messages, in a form that every C runtime's formatter takes.
 inline unsigned long long wide(std::size_t count) { return count; }

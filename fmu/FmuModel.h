@@ -48,6 +48,9 @@ struct ModelDescription {
     // The value reference of variable i is i.
     std::span<const ModelVariable> variables;
     ValueReference independentVariable;
+    // The inputs, whose value references follow one another from the first.
+    ValueReference firstInput;
+    ValueReference inputCount;
     // What every output depends on at communication points and evaluations, and what it
     // depends on during initialisation.
     std::span<const ValueReference> outputDependencies;

@@ -87,6 +87,8 @@ const ModelDescription model{
     FMU_GENERATION_TOOL,
     variables,
     timeReference,
+    firstInput,
+    input::count,
     outputDependencies,
     initialDependencies,
     builtInYear,

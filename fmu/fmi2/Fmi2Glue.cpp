@@ -283,7 +283,6 @@ fmi2Status fmi2GetRealOutputDerivatives(fmi2Component c, const fmi2ValueReferenc
     const char* function = "fmi2DoStep";
     auto* instance = static_cast<fmu::Instance*>(c);
     if (instance == nullptr) return fmi2Error;
-    if (!fmu::allowedIn(*instance, fmu::stepMode)) [[unlikely]] return status(fmu::refuseInState(*instance, function));
     return status(fmu::advance(*instance, function, currentCommunicationPoint, communicationStepSize));
 }
 

@@ -118,6 +118,33 @@ const ModelVariable* outputOf(fmu::Instance& instance, const char* function, fmi
     return variable;
 }
 
+// Every step completes at its end, with no event and no request to terminate.
+void writeStepResults(double end, fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation,
+                      fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
+    *eventHandlingNeeded = fmi3False;
+    *terminateSimulation = fmi3False;
+    *earlyReturn = fmi3False;
+    *lastSuccessfulTime = end;
+}
+
+// A step that is not usual or lacks a result pointer: the state, the pointers and the step
+// checked in turn, each refusal with its reason, and the results written after a step made.
+// Never cloned, so that its arguments stay in the registers of fmi3DoStep's and reaching it is a
+// plain jump.
+[[gnu::cold, gnu::noinline, gnu::noclone]] fmi3Status checkedStep(
+    fmu::Instance& instance, const char* function, double communicationPoint, double stepSize,
+    fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
+    fmi3Float64* lastSuccessfulTime) {
+    if (!fmu::allowedIn(instance, fmu::stepMode)) return status(fmu::refuseInState(instance, function));
+    if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr || earlyReturn == nullptr ||
+        lastSuccessfulTime == nullptr) {
+        return status(fmu::fail(instance, function, "null result pointer"));
+    }
+    if (fmu::advanceChecked(instance, function, communicationPoint, stepSize) != Status::ok) return fmi3Error;
+    writeStepResults(instance.time(), eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
+    return fmi3OK;
+}
+
 }  // namespace
 
 extern "C" {
@@ -528,21 +555,23 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
                                        fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation,
                                        fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
     (void)noSetFMUStatePriorToCurrentPoint;
-    const char* function = "fmi3DoStep";
     auto* self = static_cast<fmu::Instance*>(instance);
     if (self == nullptr) return fmi3Error;
-    if (!fmu::allowedIn(*self, fmu::stepMode)) [[unlikely]] return status(fmu::refuseInState(*self, function));
-    if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr || earlyReturn == nullptr ||
-        lastSuccessfulTime == nullptr) {
-        return status(fmu::fail(*self, function, "null result pointer"));
-    }
-    if (fmu::advance(*self, function, currentCommunicationPoint, communicationStepSize) != Status::ok) {
-        return fmi3Error;
-    }
-    *eventHandlingNeeded = fmi3False;
-    *terminateSimulation = fmi3False;
-    *earlyReturn = fmi3False;
-    *lastSuccessfulTime = self->time();
+    const auto checked = [=] {
+        return checkedStep(*self, "fmi3DoStep", currentCommunicationPoint, communicationStepSize, eventHandlingNeeded,
+                           terminateSimulation, earlyReturn, lastSuccessfulTime);
+    };
+    // Each a branch of its own: the usual call passes them all with one jump each.
+    if (eventHandlingNeeded == nullptr) [[unlikely]] return checked();
+    if (terminateSimulation == nullptr) [[unlikely]] return checked();
+    if (earlyReturn == nullptr) [[unlikely]] return checked();
+    if (lastSuccessfulTime == nullptr) [[unlikely]] return checked();
+    if (!fmu::usualStep(*self, currentCommunicationPoint, communicationStepSize)) [[unlikely]] return checked();
+    // The results written first: a usual step cannot fail, and the pointers are then free before
+    // the model's evaluation.
+    const double end = currentCommunicationPoint + communicationStepSize;
+    writeStepResults(end, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
+    fmu::completeStep(*self, end);
     return fmi3OK;
 }
 

@@ -1,6 +1,7 @@
 // What the tool's pages share: elements and table rows made from data (always as text, never
 // as markup), numbers for people to read, and charts of the embedded chart library that keep
-// the page's width.
+// the page's width, with value axes that fit their labels and a scale of its own for each of
+// two series whose sizes differ too much for one.
 "use strict";
 const type274Page = (function () {
   const colours = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#17becf"];
@@ -62,6 +63,57 @@ const type274Page = (function () {
     return chart;
   }
 
+  // A note above the chart, under its title.
+  function addNote(chart, text) {
+    const box = chart.root.parentNode;
+    box.insertBefore(element("p", text, "chart-note"), chart.root);
+  }
+
+  // Two series share a scale only when their sizes are within this factor of each other.
+  const sharedScaleFactor = 4;
+  function largestSize(values) {
+    let largest = 0;
+    for (const value of values) if (value !== null && Number.isFinite(value)) largest = Math.max(largest, Math.abs(value));
+    return largest;
+  }
+  // Whether two series, each given as arrays of its values, differ in size too much for one scale.
+  function sizesDiffer(first, second) {
+    const [a, b] = [first, second].map((arrays) => Math.max(...arrays.map(largestSize)));
+    return a > 0 && b > 0 && Math.max(a, b) / Math.min(a, b) > sharedScaleFactor;
+  }
+
+  // A value axis wide enough for its longest label: its ticks, its numbers and its title.
+  const axisPadding = 28;
+  function fittingAxis(options) {
+    return Object.assign({
+      size: (chart, values, axisIndex) => {
+        const axis = chart.axes[axisIndex];
+        if (!values) return valueAxisSize;
+        chart.ctx.font = axis.font[0];
+        const widest = values.reduce((most, text) => Math.max(most, chart.ctx.measureText(String(text)).width), 0);
+        return Math.ceil(widest / (window.devicePixelRatio || 1)) + axisPadding + (axis.label ? axis.labelSize : 0);
+      },
+    }, options);
+  }
+
+  // The value axes of a chart of two series, each given as { key, values (arrays of its values),
+  // label, colour }: one axis labelled `sharedLabel` on the scale "y", or, when their sizes differ
+  // too much for one scale, each series on the scale of its key with an axis of its own in its
+  // colour, the first on the left and the second on the right. Returns whether they are
+  // separate, the two series' scales and the axes.
+  function pairedAxes(first, second, sharedLabel) {
+    if (!sizesDiffer(first.values, second.values)) {
+      return { separate: false, scales: ["y", "y"], axes: [fittingAxis({ scale: "y", label: sharedLabel })] };
+    }
+    return {
+      separate: true,
+      scales: [first.key, second.key],
+      axes: [fittingAxis({ scale: first.key, label: first.label, stroke: first.colour }),
+             fittingAxis({ scale: second.key, side: 1, label: second.label, stroke: second.colour,
+                           grid: { show: false } })],
+    };
+  }
+
   // The charts follow the width of their containers when the window changes.
   function resizeWithWindow(charts) {
     window.addEventListener("resize", () => {
@@ -72,5 +124,5 @@ const type274Page = (function () {
   }
 
   return { colours, chartHeight, valueAxisSize, element, readable, tableRow, definitionList, chartWidth, addChart,
-           resizeWithWindow };
+           addNote, resizeWithWindow, fittingAxis, pairedAxes };
 })();

@@ -17,7 +17,7 @@
     column[name] = values;
   });
 
-  const { colours, valueAxisSize, element, readable, tableRow, definitionList } = type274Page;
+  const { colours, element, readable, tableRow, definitionList, addNote, fittingAxis, pairedAxes } = type274Page;
   const charts = {};
   const addChart = (...chartArguments) => type274Page.addChart(charts, ...chartArguments);
 
@@ -160,32 +160,6 @@
     return unit ? `${text} [${unit}]` : text;
   }
 
-  // Two series share a scale only when their sizes are within this factor of each other.
-  const sharedScaleFactor = 4;
-  function largestSize(values) {
-    let largest = 0;
-    for (const value of values) if (value !== null && Number.isFinite(value)) largest = Math.max(largest, Math.abs(value));
-    return largest;
-  }
-  function sizesDiffer(first, second) {
-    const [a, b] = [first, second].map((arrays) => Math.max(...arrays.map(largestSize)));
-    return a > 0 && b > 0 && Math.max(a, b) / Math.min(a, b) > sharedScaleFactor;
-  }
-
-  // A value axis wide enough for its longest label: its ticks, its numbers and its title.
-  const axisPadding = 28;
-  function fittingAxis(options) {
-    return Object.assign({
-      size: (chart, values, axisIndex) => {
-        const axis = chart.axes[axisIndex];
-        if (!values) return valueAxisSize;
-        chart.ctx.font = axis.font[0];
-        const widest = values.reduce((most, text) => Math.max(most, chart.ctx.measureText(String(text)).width), 0);
-        return Math.ceil(widest / (window.devicePixelRatio || 1)) + axisPadding + (axis.label ? axis.labelSize : 0);
-      },
-    }, options);
-  }
-
   // A point alone between gaps (or the only one) has no line to show it: it is drawn as a dot.
   function lonePoints(chart, seriesIndex) {
     const values = chart.data[seriesIndex];
@@ -204,27 +178,15 @@
   // What lies between a bucket's lowest and highest value is filled in the line's colour.
   const bandOpacity = "55";
 
-  function addNote(chart, text) {
-    const box = chart.root.parentNode;
-    box.insertBefore(element("p", text, "chart-note"), chart.root);
-  }
-
   // A chart of one quantity with a series for each mode: each mode on a scale and an axis of its
   // own when their sizes differ.
   function modeChart(container, name, title, columnName, quantity) {
     const [heatingKey, coolingKey] = [`heating_${columnName}`, `cooling_${columnName}`];
-    const separate = sizesDiffer(lines[heatingKey], lines[coolingKey]);
-    const heatingScale = separate ? "heating" : "y";
-    const coolingScale = separate ? "cooling" : "y";
-    const axes = [{ label: withUnit("time", "time") }];
-    if (separate) {
-      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(`heating ${quantity}`, columnName),
-                              stroke: heatingColour }));
-      axes.push(fittingAxis({ scale: coolingScale, side: 1, label: withUnit(`cooling ${quantity}`, columnName),
-                              stroke: coolingColour, grid: { show: false } }));
-    } else {
-      axes.push(fittingAxis({ scale: heatingScale, label: withUnit(quantity, columnName) }));
-    }
+    const { separate, scales: [heatingScale, coolingScale], axes: valueAxes } = pairedAxes(
+      { key: "heating", values: lines[heatingKey], label: withUnit(`heating ${quantity}`, columnName), colour: heatingColour },
+      { key: "cooling", values: lines[coolingKey], label: withUnit(`cooling ${quantity}`, columnName), colour: coolingColour },
+      withUnit(quantity, columnName));
+    const axes = [{ label: withUnit("time", "time") }, ...valueAxes];
     const chart = timeChart(container, name, title, axes,
                             [{ key: heatingKey, label: `heating ${quantity}`, colour: heatingColour, scale: heatingScale },
                              { key: coolingKey, label: `cooling ${quantity}`, colour: coolingColour, scale: coolingScale }]);

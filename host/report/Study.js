@@ -3,9 +3,7 @@
 // sortable by any column and shown a page at a time so that large studies stay quick.
 "use strict";
 (function () {
-  const { colours, element, readable, tableRow } = type274Page;
-  // Room for the loop energies of a year, eight digits and more with their separators.
-  const valueAxisSize = 100;
+  const { colours, element, readable, tableRow, addNote, fittingAxis, pairedAxes } = type274Page;
   const study = JSON.parse(document.getElementById("study-data").textContent);
   const charts = {};
   const addChart = (...chartArguments) => type274Page.addChart(charts, ...chartArguments);
@@ -38,15 +36,19 @@
       `${study.rows.length} cases: ${completedRows.length} ok, ${failedRows.length} failed${swept}`;
   }
 
-  // The key figures, each chart one group of them that shares a scale.
+  // The key figures, each chart one or two of them, and the label of its value axis (of the one
+  // axis of two figures that share a scale; each figure on an axis of its own is labelled with
+  // its name). The model fixes no units, so the axes have none.
   const figureCharts = [
-    ["min_leaving_temperature", "Minimum leaving temperature", [["min_leaving_temperature", "minimum leaving temperature"]]],
-    ["loop_energies", "Energy drawn from and rejected to the loop",
+    ["min_leaving_temperature", "Minimum leaving temperature", "leaving temperature",
+     [["min_leaving_temperature", "minimum leaving temperature"]]],
+    ["loop_energies", "Energy drawn from and rejected to the loop", "energy",
      [["energy_drawn", "energy drawn from the loop"], ["energy_rejected", "energy rejected to the loop"]]],
-    ["mean_ratios", "Mean capacity/power",
-     [["mean_capacity_to_power_heating", "mean capacity/power heating"],
-      ["mean_capacity_to_power_cooling", "mean capacity/power cooling"]]],
-    ["max_part_load_ratio", "Largest part-load ratio", [["max_part_load_ratio", "largest part-load ratio"]]],
+    ["mean_ratios", "Mean capacity/power", "mean capacity/power",
+     [["mean_capacity_to_power_heating", "heating capacity/power"],
+      ["mean_capacity_to_power_cooling", "cooling capacity/power"]]],
+    ["max_part_load_ratio", "Largest part-load ratio", "largest part-load ratio",
+     [["max_part_load_ratio", "largest part-load ratio"]]],
   ];
 
   // Each case is marked on its line up to this many cases in a chart; more would hide the
@@ -99,17 +101,30 @@
         const grid = element("div", null, "chart-group");
         section.appendChild(grid);
         const xs = group.rows.map((point) => point.x);
-        for (const [figure, title, lines] of figureCharts) {
+        for (const [figure, title, axisLabel, lines] of figureCharts) {
           const cell = element("div");
           grid.appendChild(cell);
           const name = `${figure} against ${parameter}${group.label ? ` at ${group.label}` : ""}`;
-          addChart(cell, name, title, {
-            scales: { x: { time: false } },
-            axes: [{ label: parameter }, { size: valueAxisSize }],
+          const values = lines.map(([column]) => group.rows.map((point) => numberOf(field(point.row, column))));
+          // Two figures whose sizes differ too much for one scale each have a scale and an axis of their own.
+          const { separate, scales: lineScales, axes: valueAxes } = lines.length === 2
+            ? pairedAxes(...lines.map(([column, label], index) => ({ key: column, values: [values[index]], label,
+                                                                      colour: colours[index] })), axisLabel)
+            : { separate: false, scales: ["y"], axes: [fittingAxis({ label: axisLabel })] };
+          const scales = { x: { time: false } };
+          for (const scale of lineScales) scales[scale] = { auto: true };
+          const chart = addChart(cell, name, title, {
+            scales,
+            axes: [{ label: parameter }, ...valueAxes],
             series: [{ label: parameter }].concat(lines.map(([, label], index) => ({
-              label, stroke: colours[index], width: 2, spanGaps: true,
+              label, stroke: colours[index], width: 2, spanGaps: true, scale: lineScales[index],
               points: { show: xs.length <= largestMarkedCount, size: 6, stroke: colours[index], fill: colours[index] } }))),
-          }, [xs].concat(lines.map(([column]) => group.rows.map((point) => numberOf(field(point.row, column))))));
+          }, [xs, ...values]);
+          if (separate) {
+            const [left, right] = lines.map(([, label]) => label);
+            addNote(chart, `${left[0].toUpperCase()}${left.slice(1)} on the left axis, ${right} on the right: ` +
+                           "their sizes differ too much for one scale.");
+          }
         }
       }
     }

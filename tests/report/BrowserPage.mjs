@@ -1,6 +1,7 @@
 // What the browser tests of the tool's pages share: Debian's chromium, headless, driven by
 // puppeteer-core; the checks and their count; a page opened from disk that records every
-// console error and network request; and whether each chart of a page is drawn.
+// console error and network request; whether each chart of a page is drawn, and how its axes
+// and series are laid out.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -110,5 +111,43 @@ export async function drawnCharts(page, global) {
       });
       return { name, canvas: true, valued, missing };
     });
+  }, global);
+}
+
+// Of every chart in `window[global].charts`: its axes' labels and scales, and of each series its
+// scale, whether it has values, and how high up the plotting area its colour reaches (0 at the
+// foot, 1 at the top), measured as it is drawn, before the series after it can cover it.
+export async function chartLayout(page, global) {
+  return page.evaluate(async (global) => {
+    const near = (a, b) => Math.abs(a - b) <= 24;
+    function measure(chart, index) {
+      const { left, top, width, height } = chart.bbox;
+      const pixels = chart.ctx.getImageData(left, top, width, height).data;
+      const entry = chart.series[index];
+      const colour = entry._stroke || entry.stroke;
+      const hex = typeof colour === "function" ? colour(chart, index) : colour;
+      const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+      let highestRow = height;
+      for (let at = 0; at < pixels.length; at += 4) {
+        if (pixels[at + 3] > 60 && near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) {
+          highestRow = Math.floor(at / 4 / width);
+          break;
+        }
+      }
+      return { label: entry.label, scale: entry.scale, heightShare: (height - highestRow) / height,
+               hasValues: chart.data[index].some((value) => value !== null) };
+    }
+    const layout = {};
+    for (const [name, chart] of Object.entries(window[global].charts)) {
+      const series = chart.series.map((entry) => ({ label: entry.label, scale: entry.scale, heightShare: 0,
+                                                    hasValues: false })).slice(1);
+      const measured = (drawn, index) => { series[index - 1] = measure(drawn, index); };
+      chart.hooks.drawSeries = (chart.hooks.drawSeries || []).concat(measured);
+      chart.redraw(false, false);
+      await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+      chart.hooks.drawSeries = chart.hooks.drawSeries.filter((hook) => hook !== measured);
+      layout[name] = { axes: chart.axes.map((axis) => ({ label: axis.label, scale: axis.scale })), series };
+    }
+    return layout;
   }, global);
 }

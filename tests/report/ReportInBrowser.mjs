@@ -8,7 +8,7 @@
 // Usage: node ReportInBrowser.mjs --tool PATH/type274-run [--chromium PATH] [--screenshot FILE]
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
+import { Checks, chartLayout, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
 import { outputColumns, readCsv, removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
 
 const checks = new Checks();
@@ -68,36 +68,6 @@ const monthlyFigures = [
 ];
 
 // Checks the report of one series; returns its page and the range of its entering temperatures.
-// Of every chart of the page: its axes' labels and scales, and of each series its scale,
-// whether it has values, and how high up the plotting area its colour reaches (0 at the foot, 1
-// at the top).
-async function chartLayout(page) {
-  return page.evaluate(() => {
-    const near = (a, b) => Math.abs(a - b) <= 24;
-    const layout = {};
-    for (const [name, chart] of Object.entries(window.type274Report.charts)) {
-      const { left, top, width, height } = chart.bbox;
-      const canvas = chart.root.querySelector("canvas");
-      const pixels = canvas.getContext("2d").getImageData(left, top, width, height).data;
-      const series = chart.series.slice(1).map((entry, offset) => {
-        const colour = entry._stroke || entry.stroke;
-        const hex = typeof colour === "function" ? colour(chart, offset + 1) : colour;
-        const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
-        let highestRow = height;
-        for (let at = 0; at < pixels.length; at += 4) {
-          if (pixels[at + 3] > 60 && near(pixels[at], r) && near(pixels[at + 1], g) && near(pixels[at + 2], b)) {
-            highestRow = Math.floor(at / 4 / width);
-            break;
-          }
-        }
-        return { label: entry.label, scale: entry.scale, heightShare: (height - highestRow) / height,
-                 hasValues: chart.data[offset + 1].some((value) => value !== null) };
-      });
-      layout[name] = { axes: chart.axes.map((axis) => ({ label: axis.label, scale: axis.scale })), series };
-    }
-    return layout;
-  });
-}
 // A series on a scale of its own spans most of its chart's height.
 const smallestHeightShare = 0.5;
 
@@ -130,7 +100,7 @@ async function checkReport(browser, tool, name, seriesArgs, expectedMonths, buil
 
     // Every axis has its label; each mode's series of power and capacity/power, and the map's
     // power, are drawn up their charts' height, not flattened at the foot of another's scale.
-    const layout = await chartLayout(page);
+    const layout = await chartLayout(page, "type274Report");
     for (const [chartName, chart] of Object.entries(layout)) {
       const unlabelled = chart.axes.filter((axis) => !axis.label);
       check(`${name}: every axis of chart ${chartName} has a label`, unlabelled.length === 0,
@@ -270,7 +240,7 @@ await withBrowser(async (browser) => {
         narrow.tooWide.length === 0, JSON.stringify(narrow));
 
   // Heating and cooling power, and their ratios, differ in size by far: each on its own scale.
-  const yearLayout = await chartLayout(yearPage);
+  const yearLayout = await chartLayout(yearPage, "type274Report");
   for (const chartName of ["power", "capacity_to_power", "map_heating_capacity_power"]) {
     const scales = new Set(yearLayout[chartName].series.map((series) => series.scale));
     check(`built-in-year: chart ${chartName} has a scale for each of its quantities`, scales.size === 2,

@@ -11,7 +11,7 @@
 //        [--chromium PATH] [--screenshot FILE]
 import fs from "node:fs";
 import path from "node:path";
-import { Checks, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
+import { Checks, chartLayout, drawnCharts, openPage, option, withBrowser } from "./BrowserPage.mjs";
 import { readCsv, removeScratch, runTool, scratchDirectory } from "./RunTool.mjs";
 
 const checks = new Checks();
@@ -126,7 +126,18 @@ async function checkCharts(page, name, rows, swept) {
           JSON.stringify(shown[chart.name]) === JSON.stringify(chart.data),
           `${JSON.stringify(shown[chart.name])} shown, ${JSON.stringify(chart.data)} expected`);
   }
+  const layout = await chartLayout(page, "type274Study");
+  for (const [chartName, chart] of Object.entries(layout)) {
+    const unlabelled = chart.axes.filter((axis) => !axis.label);
+    check(`${name}: every axis of chart ${chartName} has a label`, chart.axes.length >= 2 && unlabelled.length === 0,
+          JSON.stringify(chart.axes));
+  }
+  return layout;
 }
+
+// A series on a scale of its own reaches at least this share up its chart's height; one flat at
+// the foot of another's scale does not.
+const smallestHeightShare = 0.4;
 
 async function checkFailedCases(page, name, rows) {
   const listed = await page.evaluate(() => [...document.querySelectorAll("#failed-table tr")].slice(1)
@@ -252,7 +263,17 @@ await withBrowser(async (browser) => {
       const headline = await sweepPage.$eval("#headline", (element) => element.textContent);
       check("flow-rate-sweep: the headline counts the cases", headline === "39 cases: 39 ok, 0 failed; swept: flow_rate",
             headline);
-      await checkCharts(sweepPage, "flow-rate-sweep", rows, ["flow_rate"]);
+      const layout = await checkCharts(sweepPage, "flow-rate-sweep", rows, ["flow_rate"]);
+      // The mean capacity/power of heating is far larger than of cooling: each is drawn on a
+      // scale and an axis of its own, reaching up its chart rather than flat at its foot.
+      const ratios = layout["mean_ratios against flow_rate"];
+      for (const series of ratios.series) {
+        check(`flow-rate-sweep: ${series.label} reaches up its chart`,
+              series.hasValues && series.heightShare >= smallestHeightShare, JSON.stringify(series));
+      }
+      check("flow-rate-sweep: each mean capacity/power has an axis of its own", JSON.stringify(ratios.axes.slice(1)) ===
+            JSON.stringify(ratios.series.map((series) => ({ label: series.label, scale: series.scale }))),
+            JSON.stringify(ratios.axes));
       const note = await sweepPage.$eval("#failed-note", (element) => element.textContent);
       check("flow-rate-sweep: no case is listed as failed", note === "Every case ran to completion.", note);
       await checkSorting(sweepPage, "flow-rate-sweep", rows, [["min_leaving_temperature", true]]);
