@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +105,13 @@ ExitStatus run(const Options& options) {
 
     std::vector<ResultSink*> fed;
     for (const auto& sink : sinks) fed.push_back(sink.get());
-    const RunRecord record = simulate(library, options.deck, series, fed);
+    const RunRecord record = [&] {
+        try {
+            return simulate(library, options.deck, series, fed);
+        } catch (...) {
+            throw handledAsRunError();
+        }
+    }();
     // The summary names where the products went and follows them; the files are renamed into
     // place only after it.
     const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - started;
@@ -147,18 +152,9 @@ int main(int argc, char** argv) {
         }
         if (options.version) return printVersion(options);
         return run(options);
-    } catch (const RunError& error) {
+    } catch (...) {
+        const RunError error = handledAsRunError();
         std::fprintf(userErrors(), "%s: %s\n", toolName.data(), error.what());
         return error.status();
-    } catch (const zodira::SimulationAborted&) {
-        // Natively, the library ends the simulation after a "Stop" message with this exception.
-        std::fprintf(userErrors(), "%s: %s\n", toolName.data(), stoppedByLibrary);
-        return simulationEnded;
-    } catch (const std::exception& error) {
-        std::fprintf(userErrors(), "%s: internal error: %s\n", toolName.data(), error.what());
-        return internalError;
-    } catch (...) {
-        std::fprintf(userErrors(), "%s: internal error: an exception of unknown type\n", toolName.data());
-        return internalError;
     }
 }

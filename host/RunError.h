@@ -31,4 +31,9 @@ private:
     ExitStatus status_;
 };
 
+// The tool's form of the exception being handled, to be called in a catch block: a RunError as
+// it is, the library's Stop, any other exception as an internal error. Whatever a component
+// library throws is converted while that library is loaded, since its type may live there.
+RunError handledAsRunError();
+
 }  // namespace type274run

@@ -145,12 +145,8 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
         const RunRecord record = simulate(*library, request.definition.deck, series, fed);
         products.commit();
         return outcomeOf(record);
-    } catch (const RunError& error) {
-        return CaseOutcome{false, error.what(), {}, {}, {}};
-    } catch (const zodira::SimulationAborted&) {
-        return CaseOutcome{false, stoppedByLibrary, {}, {}, {}};
-    } catch (const std::exception& error) {
-        return CaseOutcome{false, std::string("internal error: ") + error.what(), {}, {}, {}};
+    } catch (...) {
+        return CaseOutcome{false, handledAsRunError().what(), {}, {}, {}};
     }
 }
 

@@ -456,6 +456,18 @@ TEST_F(HostFaults, AnUnexpectedExceptionIsAnInternalError) {
     EXPECT_EQ(workFiles(), (std::vector<std::string>{"series.csv"}));
 }
 
+// The Stop's exception belongs to the library that threw it: the tool ends it before it
+// unloads that library, so the run ends with its status rather than a crash.
+TEST_F(HostFaults, AStopFromALibraryOfItsOwnEndsTheRunWithItsStatus) {
+    constexpr const char* stoppingFlowRate = "7";
+    writeFile("series.csv", series(2));
+    const ToolResult run = runTool({"--input", "series.csv", "--output", "out.csv", "--flow-rate", stoppingFlowRate,
+                                    "--library", (programDirectory() / STUDY_FAULTS_LIBRARY_FILE_NAME).string()});
+    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_EQ(run.err, "type274-run: the library ended the simulation after a Stop message (see the listing and log)\n");
+    EXPECT_FALSE(fs::exists(work() / "out.csv"));
+}
+
 TEST_F(HostFaults, VersionNamesTheToolsAndTheLibrarysProtocolAndWritesNothing) {
     for (const char* spelling : {"--version", "-V"}) {
         SCOPED_TRACE(spelling);
