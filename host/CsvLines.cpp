@@ -55,7 +55,7 @@ void CsvLines::failTooLong(std::uint64_t line) const {
                                    std::to_string(longestCsvLine) + " bytes, the longest line this tool reads");
 }
 
-std::optional<std::string_view> CsvLines::nextContent() {
+std::optional<std::string_view> CsvLines::nextContentOfAnyForm() {
     for (;;) {
         // Runs of empty lines are counted without looking for each line's end.
         static constexpr std::array<char, emptyLinesCompared> emptyLines = [] {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,8 +12,9 @@
 
 namespace type274run {
 
-// Inline, as the reading of every row tests its characters with them.
-inline bool isBlank(char c) { return c == ' ' || c == '\t'; }
+// Inline, as the reading of every row tests its characters with them; the usual character, above
+// the space, is told by one comparison.
+inline bool isBlank(char c) { return c <= ' ' && (c == ' ' || c == '\t'); }
 inline std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -46,6 +48,9 @@ public:
     std::uint64_t number() const { return number_; }
 
 private:
+    // Every other line than the usual one: empty lines, comments, the first line, a line with
+    // blanks before its content or a CR LF line end, a line not yet read whole.
+    std::optional<std::string_view> nextContentOfAnyForm();
     std::optional<std::string_view> nextLine();
     void readMore();
     [[noreturn]] void failTooLong(std::uint64_t line) const;
@@ -59,5 +64,22 @@ private:
     bool atEnd_ = false;
     std::uint64_t number_ = 0;
 };
+
+// Inline, as every row of a series is read through it: the usual line, after the first, whose
+// first character starts its content and whose end is in the buffer, is told without a call.
+inline std::optional<std::string_view> CsvLines::nextContent() {
+    const char* const start = buffer_.data() + begin_;
+    const std::size_t available = end_ - begin_;
+    if (number_ == 0 || available == 0 || *start == '\n' || isBlank(*start) || *start == '#') {
+        return nextContentOfAnyForm();
+    }
+    const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));
+    if (newline == nullptr || newline[-1] == '\r') return nextContentOfAnyForm();
+    const auto length = static_cast<std::size_t>(newline - start);
+    if (length > longestCsvLine) return nextContentOfAnyForm();
+    begin_ += length + 1;
+    ++number_;
+    return std::string_view(start, length);
+}
 
 }  // namespace type274run

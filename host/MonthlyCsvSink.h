@@ -21,7 +21,6 @@ std::string monthlyCsv(const RunStatistics& statistics);
 class MonthlyCsvSink : public ResultSink {
 public:
     explicit MonthlyCsvSink(PendingOutputFile& file);
-    void step(const StepResult&) override {}
     void finish(const RunRecord& run) override;
 
 private:

@@ -21,6 +21,7 @@ public:
     explicit OutputsCsvSink(PendingOutputFile* file);
 
     void begin(const RunSetting&) override;
+    bool followsSteps() const override { return true; }
     void step(const StepResult& result) override;
     // Writes what is left and finishes the file; throws RunError with fileError.
     void finish(const RunRecord&) override;

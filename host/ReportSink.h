@@ -24,6 +24,7 @@ public:
     ReportSink(PendingOutputFile& file, std::optional<std::filesystem::path> listingFile);
     bool needsPerformanceMap() const override { return true; }
     void begin(const RunSetting& setting) override;
+    bool followsSteps() const override { return true; }
     void step(const StepResult& result) override;
     void finish(const RunRecord& run) override;
 

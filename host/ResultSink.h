@@ -1,6 +1,6 @@
 // The seam between a run and what it produces: every product (the outputs CSV, the monthly
-// CSV, the report) is told the run's setting once, each step as it is computed, and the run's
-// record at the end. A product renders what it is given and calls nothing in the library.
+// CSV, the report) is told the run's setting once, each step as it is computed when it follows
+// the steps, and the run's record at the end. A product renders what it is given and calls nothing in the library.
 #pragma once
 
 #include "RunRecord.h"
@@ -13,7 +13,9 @@ public:
     // Whether the product shows the performance map, which the driver then computes.
     virtual bool needsPerformanceMap() const { return false; }
     virtual void begin(const RunSetting&) {}
-    virtual void step(const StepResult& result) = 0;
+    // Whether the product is told every step; one that renders only the run's record is not.
+    virtual bool followsSteps() const { return false; }
+    virtual void step(const StepResult&) {}
     // The run's figures are complete; the product writes what is left.
     virtual void finish(const RunRecord&) {}
 };

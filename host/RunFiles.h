@@ -36,7 +36,6 @@ void refuseIncompleteLog(const std::filesystem::path& log);
 class LibraryFilesCheck : public ResultSink {
 public:
     explicit LibraryFilesCheck(RelayedListing* listing) : listing_(listing) {}
-    void step(const StepResult&) override {}
     void finish(const RunRecord& run) override;
 
 private:

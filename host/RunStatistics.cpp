@@ -99,9 +99,15 @@ void RunStatistics::count(std::size_t kind, double time) {
     ++found.steps;
 }
 
-PeriodFigures* RunStatistics::monthFiguresOf(const StepResult& step) {
+// Inline, as nearly every step falls in the month of the step before.
+inline PeriodFigures* RunStatistics::monthFiguresOf(const StepResult& step) {
     const double middle = step.length > 0.0 ? step.time - step.length * 0.5 : step.time;
-    if (lastMonth_ != nullptr && middle >= lastMonthStart_ && middle < lastMonthEnd_) return &lastMonth_->figures;
+    // The span before the first month is empty: no time lies in it.
+    if (middle >= lastMonthStart_ && middle < lastMonthEnd_) return &lastMonth_->figures;
+    return enterMonthOf(middle);
+}
+
+PeriodFigures* RunStatistics::enterMonthOf(double middle) {
     // Also false for a NaN or an infinity.
     if (!(std::fabs(middle) <= largestMonthTime)) return nullptr;
     const MonthSpan span = monthOf(middle);

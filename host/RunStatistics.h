@@ -82,6 +82,8 @@ public:
 private:
     // The figures of the step's month, made when it is new; null when no month can be told.
     PeriodFigures* monthFiguresOf(const StepResult& step);
+    // The same for a step that lies outside the month of the step before.
+    PeriodFigures* enterMonthOf(double middle);
     void count(std::size_t kind, double time);
 
     double capacityRate_;
@@ -94,7 +96,7 @@ private:
     PeriodFigures withoutMonth_;  // the evaluated steps whose month cannot be told
     PeriodFigures totals_;
     Findings findings_ = noFindings;
-    // The month of the step before, and the times it spans.
+    // The month of the step before, and the times it spans: none, and so no time, at first.
     MonthFigures* lastMonth_ = nullptr;
     double lastMonthStart_ = 0.0;
     double lastMonthEnd_ = 0.0;

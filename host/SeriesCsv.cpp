@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
+#include <span>
 
 #include "CsvLines.h"
 #include "HeaderNames.h"
@@ -57,7 +59,7 @@ constexpr std::size_t notRequired = requiredColumnCount;
 // The values of a row in the usual form: as many fields as the header and every required one
 // a plain finite number, maybe padded with blanks. False for anything else, which the careful
 // reading then takes apart: it gives every other form its reading or its message.
-bool readPlainRow(std::string_view line, const std::vector<std::size_t>& roles,
+bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
                   std::array<double, requiredColumnCount>& values) {
     const char* at = line.data();
     const char* const end = at + line.size();
@@ -116,7 +118,8 @@ private:
     std::array<double, requiredColumnCount> values_{};
     ColumnUnits units_;
     std::uint64_t rows_ = 0;
-    double previousTime_ = 0.0;
+    // Before the first row, a time that every finite time follows.
+    double previousTime_ = -std::numeric_limits<double>::infinity();
     std::uint64_t previousLine_ = 0;
 };
 
@@ -203,7 +206,7 @@ bool CsvSteps::read(SeriesStep& step) {
     if (!readPlainRow(*line, roles_, values_)) values_ = readCarefully(*line);
     step.time = values_[timeRole];
     for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[firstInputRole + input];
-    if (rows_ > 0 && !(step.time > previousTime_)) {
+    if (!(step.time > previousTime_)) {
         failInColumn(positions_[timeRole], ": time " + roundTrip(step.time) + " does not follow time " +
                                         roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
                                         "; times must increase");

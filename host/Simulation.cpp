@@ -1,5 +1,7 @@
 #include "Simulation.h"
 
+#include <vector>
+
 #include "RunFiles.h"
 #include "UnitSession.h"
 
@@ -14,6 +16,10 @@ RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series
     setting.timeStep = session.timeStep();
     RunStatistics statistics(setting);
     for (ResultSink* product : products) product->begin(setting);
+    std::vector<ResultSink*> followers;
+    for (ResultSink* product : products) {
+        if (product->followsSteps()) followers.push_back(product);
+    }
 
     // The component gives zero outputs before the start time plus half a time step.
     const double firstEvaluatedTime = setting.startTime + setting.timeStep * 0.5;
@@ -32,7 +38,7 @@ RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series
         result.inputs = step->inputs;
         result.outputs = session.step(step->time, step->inputs);
         statistics.add(result);
-        for (ResultSink* product : products) product->step(result);
+        for (ResultSink* product : followers) product->step(result);
     }
     statistics.close();
 
