@@ -35,11 +35,14 @@ Shard parseShard(std::string_view value) {
         const std::size_t task = environmentNumber("SLURM_ARRAY_TASK_ID");
         const std::size_t first = environmentNumber("SLURM_ARRAY_TASK_MIN");
         const std::size_t count = environmentNumber("SLURM_ARRAY_TASK_COUNT");
-        if (task < first || task - first >= count || count == 0) {
+        // A stepped array (--array=1-15:2) numbers its tasks first, first + step, and so on.
+        const std::size_t step =
+            std::getenv("SLURM_ARRAY_TASK_STEP") == nullptr ? 1 : environmentNumber("SLURM_ARRAY_TASK_STEP");
+        if (task < first || step == 0 || (task - first) % step != 0 || (task - first) / step >= count) {
             usage("the Slurm array task " + std::to_string(task) + " does not lie among the " + std::to_string(count) +
-                  " tasks from " + std::to_string(first));
+                  " tasks from " + std::to_string(first) + (step == 1 ? "" : " by " + std::to_string(step)));
         }
-        return Shard{task - first + 1, count};
+        return Shard{(task - first) / step + 1, count};
     }
     const std::size_t slash = value.find('/');
     if (slash == std::string_view::npos) usage("--shard needs K/N or slurm, not " + quotedExcerpt(value));
@@ -168,7 +171,8 @@ Where and how:
                         (from 1) is K modulo N. A shard writes its cases' folders and its part
                         of the table, DIR/parts/K-of-N.csv, and not study.csv.
   --shard slurm         K and N from a Slurm job array's SLURM_ARRAY_TASK_ID,
-                        SLURM_ARRAY_TASK_MIN and SLURM_ARRAY_TASK_COUNT
+                        SLURM_ARRAY_TASK_MIN, SLURM_ARRAY_TASK_COUNT and, for a stepped
+                        array, SLURM_ARRAY_TASK_STEP
   --merge DIR           build DIR/study.csv from DIR's case folders, after the shards have
                         run; names every missing or failed case
   --worker              (used by the study itself) run the cases given on standard input

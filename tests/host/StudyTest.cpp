@@ -327,6 +327,7 @@ TEST_F(Study, ShardsRunTheirShareAndTheMergeGivesTheTableOfALocalRun) {
 struct SlurmArray {
     std::string id, first, count;
     std::string part;  // the part table the task writes, or the message it is refused with
+    std::string step = "1";  // as Slurm sets it for an array without a step
 };
 
 class StudyOnSlurm : public StudyTest, public ::testing::WithParamInterface<SlurmArray> {};
@@ -337,6 +338,7 @@ TEST_P(StudyOnSlurm, TakesItsShareFromTheArrayWhateverItsFirstIndex) {
     const ScopedEnvironment id("SLURM_ARRAY_TASK_ID", array.id);
     const ScopedEnvironment first("SLURM_ARRAY_TASK_MIN", array.first);
     const ScopedEnvironment count("SLURM_ARRAY_TASK_COUNT", array.count);
+    const ScopedEnvironment step("SLURM_ARRAY_TASK_STEP", array.step);
     const ToolResult shard = runTool({"study", "cases.csv", "--out", "out", "--shard", "slurm"});
     if (array.part.ends_with(".csv")) {
         EXPECT_EQ(shard.exitCode, 0) << shard.err;
@@ -351,8 +353,13 @@ INSTANTIATE_TEST_SUITE_P(Arrays, StudyOnSlurm,
                          ::testing::Values(SlurmArray{"0", "0", "2", "1-of-2.csv"}, SlurmArray{"5", "4", "3", "2-of-3.csv"},
                                            SlurmArray{"7", "7", "1", "1-of-1.csv"},
                                            SlurmArray{"9", "4", "3", "the Slurm array task 9 does not lie among the 3 tasks from 4"},
-                                           SlurmArray{"x", "0", "1", "SLURM_ARRAY_TASK_ID is 'x', not a whole number"}),
-                         [](const auto& info) { return "Task" + info.param.id + "From" + info.param.first + "Of" + info.param.count; });
+                                           SlurmArray{"x", "0", "1", "SLURM_ARRAY_TASK_ID is 'x', not a whole number"},
+                                           SlurmArray{"5", "1", "8", "3-of-8.csv", "2"},
+                                           SlurmArray{"4", "1", "8", "the Slurm array task 4 does not lie among the 8 tasks from 1 by 2", "2"}),
+                         [](const auto& info) {
+                             return "Task" + info.param.id + "From" + info.param.first + "Of" + info.param.count + "By" +
+                                    info.param.step;
+                         });
 
 TEST_F(Study, HelpDocumentsTheCommandsAndTheStatusOfFailedCases) {
     const ToolResult help = runTool({"study", "--help"});
