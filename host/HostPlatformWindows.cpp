@@ -64,8 +64,7 @@ LONG WINAPI endOnUnhandledException(EXCEPTION_POINTERS* exception) {
     removeRegisteredFiles();
     const DWORD code = exception->ExceptionRecord->ExceptionCode;
     if (code == zodira::simulationAbortCode) {
-        std::fputs("type274-run: the library ended the simulation after a Stop message (see the listing and log)\n",
-                   stderr);
+        std::fprintf(stderr, "type274-run: %s\n", stoppedByLibrary);
     } else {
         std::fprintf(stderr, "type274-run: the run ended with exception 0x%08lX\n", static_cast<unsigned long>(code));
     }
