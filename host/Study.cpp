@@ -225,8 +225,9 @@ TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, co
     return outcome;
 }
 
+// What the study did, with where its table went and, when it wrote one, its report.
 int tellOutcome(const std::string& what, std::size_t caseCount, std::size_t ranNow, const TableOutcome& table,
-                const fs::path& written) {
+                const fs::path& written, const std::optional<fs::path>& report) {
     std::printf("%s: %zu cases (%zu run now), %zu ok, %zu failed or not run\n", what.c_str(), caseCount, ranNow,
                 caseCount - table.failed.size(), table.failed.size());
     for (std::size_t i = 0; i < table.failed.size() && i < failedCasesNamed; ++i) {
@@ -236,6 +237,7 @@ int tellOutcome(const std::string& what, std::size_t caseCount, std::size_t ranN
         std::printf("  and %zu more failed; the table names them all\n", table.failed.size() - failedCasesNamed);
     }
     std::printf("Table: %s\n", written.string().c_str());
+    if (report) std::printf("Report: %s\n", report->string().c_str());
     if (std::fflush(stdout) != 0) throw RunError(fileError, "cannot write the study's summary");
     return table.failed.empty() ? completed : casesFailed;
 }
@@ -286,7 +288,7 @@ int mergeStudy(const fs::path& out) {
     const StudyLock lock(out / studyLockName, out);
     const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
     writeTableAndReport(out, table, cases);
-    return tellOutcome("Study", cases.size(), 0, table, out / studyTableName);
+    return tellOutcome("Study", cases.size(), 0, table, out / studyTableName, out / studyReportName);
 }
 
 int runStudy(const StudyOptions& options) {
@@ -338,10 +340,10 @@ int runStudy(const StudyOptions& options) {
         writeWhole(part, table.table, "study's part table");
         return tellOutcome("Shard " + std::to_string(options.shard->index) + " of " +
                                std::to_string(options.shard->count),
-                           positions.size(), toRun.size(), table, part);
+                           positions.size(), toRun.size(), table, part, std::nullopt);
     }
     writeTableAndReport(out, table, cases);
-    return tellOutcome("Study", cases.size(), toRun.size(), table, out / studyTableName);
+    return tellOutcome("Study", cases.size(), toRun.size(), table, out / studyTableName, out / studyReportName);
 }
 
 }  // namespace

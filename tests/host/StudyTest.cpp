@@ -130,6 +130,8 @@ TEST_F(Study, TheTableHasTheColumnsAndOneRowPerCaseInTheCasesOrder) {
     const ToolResult study = runTool({"study", "cases.csv", "--out", "out"});
     ASSERT_EQ(study.exitCode, 0) << study.err;
     EXPECT_PRED_FORMAT2(Contains, study.out, "Study: 3 cases (3 run now), 3 ok, 0 failed or not run");
+    const fs::path report = work() / "out" / "study.html";
+    EXPECT_PRED_FORMAT2(Contains, study.out, "\nReport: " + fs::absolute(report).string() + "\n");
     const std::vector<std::string> lines = fileLines("out/study.csv");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], studyColumns);
@@ -301,6 +303,7 @@ TEST_F(Study, ShardsRunTheirShareAndTheMergeGivesTheTableOfALocalRun) {
     const ToolResult first = runTool({"study", "cases.csv", "--out", "sharded", "--shard", "1/3"});
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_PRED_FORMAT2(Contains, first.out, "Shard 1 of 3: 4 cases (4 run now), 4 ok");
+    EXPECT_EQ(first.out.find("Report: "), std::string::npos) << "a shard writes no report";
     EXPECT_FALSE(fs::exists(work() / "sharded" / "study.csv"));
     const std::vector<CsvRow> part = studyRows(work() / "sharded" / "parts" / "1-of-3.csv");
     ASSERT_EQ(part.size(), 4u);
