@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "FixedText.h"
+
 namespace zodira {
 
-constinit Table<CatalogueText, nMaxCatalogueRows> ERROR{};
+constinit Catalogue ERROR{};
 
 namespace {
 
@@ -23,11 +25,13 @@ constexpr std::size_t ownTextsLength = [] {
     return length;
 }();
 
+// Each row keeps its text without trailing blanks, as the padded field gives it back.
 class OwnTexts {
 public:
     constexpr void add(std::int32_t code, std::string_view text) {
-        rows_[static_cast<std::size_t>(code)] = {used_, static_cast<std::uint32_t>(text.size())};
-        for (char c : text) chars_[used_++] = c;
+        const std::string_view kept = trimTrailingBlanks(text);
+        rows_[static_cast<std::size_t>(code)] = {used_, static_cast<std::uint32_t>(kept.size())};
+        for (char c : kept) chars_[used_++] = c;
     }
     constexpr std::string_view operator[](std::size_t code) const {
         return {chars_.data() + rows_[code].offset, rows_[code].length};
@@ -65,16 +69,29 @@ constexpr bool eachCodeListedOnce() {
 static_assert(eachCodeListedOnce(), "a catalogue code is listed more than once");
 static_assert(ownTexts[1].empty(), "row 1 carries no text");
 
+// A text longer than its row would be cut when printed.
+constexpr bool eachTextFitsItsRow() {
+#define CATALOGUE_ROW(code, text) \
+    if (std::string_view(text).size() > maxCatalogueTextLength) return false;
+#include "MessageCatalogue.inc"
+#undef CATALOGUE_ROW
+    return true;
+}
+static_assert(eachTextFitsItsRow(), "a catalogue text is longer than its row");
+
+constexpr std::array<char, maxCatalogueTextLength> unwrittenRow{};
+
 }  // namespace
 
-const CatalogueText& catalogueRow(std::int32_t code) { return ERROR(code); }
-
-void INITIALIZEERRORMESSAGES() {
-    ERROR(1).assign({});
-    for (std::int32_t code = 2; code <= nMaxCatalogueRows; ++code) {
-        const std::string_view own = ownTexts[static_cast<std::size_t>(code)];
-        ERROR(code).assign(own.empty() ? textNotAvailable : own);
-    }
+std::string_view Catalogue::operator()(std::int32_t code) const {
+    if (!filled_) return {unwrittenRow.data(), unwrittenRow.size()};
+    const std::string_view own = ownTexts[static_cast<std::size_t>(code)];
+    constexpr std::int32_t rowWithoutText = 1;
+    return own.empty() && code != rowWithoutText ? textNotAvailable : own;
 }
+
+std::string_view catalogueRow(std::int32_t code) { return ERROR(code); }
+
+void INITIALIZEERRORMESSAGES() { ERROR.filled_ = true; }
 
 }  // namespace zodira

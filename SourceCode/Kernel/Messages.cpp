@@ -298,19 +298,9 @@ void buildOriginLine(LineField& field, std::string_view prefix, std::int32_t num
 void setUnitLine(std::int32_t unitNo) { setOriginLine(unitLine, unitPrefix, unitNo); }
 void setTypeLine(std::int32_t typeNo) { setOriginLine(typeLine, typePrefix, typeNo); }
 
-// Each catalogue row's length without its trailing blanks, plus one; zero until first needed.
-// The catalogue is filled once and never changes afterwards.
-constinit std::array<std::uint16_t, nMaxCatalogueRows> catalogueRowLengths{};
-
-std::string_view catalogueRow(std::int32_t row) {
-    std::uint16_t& known = catalogueRowLengths[static_cast<std::size_t>(row - 1)];
-    if (known == 0) known = static_cast<std::uint16_t>(ERROR(row).view().size() + 1);
-    return ERROR(row).whole().substr(0, known - 1u);
-}
-
 void setCatalogueLine(std::int32_t row) {
     MESSAGEBLOCK(textLine).buildFrom({row}, [row](LineField& field) {
-        field.build({catalogueRowPrefix, integerField(row, errorCodeWidth), " : ", catalogueRow(row)});
+        field.build({catalogueRowPrefix, integerField(row, errorCodeWidth), " : ", ERROR(row)});
     });
 }
 

@@ -11,5 +11,5 @@
 TEST(CatalogueAfterWindowsHeader, TheSystemsErrorStandsAndTheCatalogueIsReached) {
     EXPECT_EQ(ERROR, 0) << "the system's ERROR";
     zodira::INITIALIZEERRORMESSAGES();
-    EXPECT_EQ(zodira::catalogueRow(110).view(), "Storage exhausted.");
+    EXPECT_EQ(zodira::catalogueRow(110), "Storage exhausted.");
 }

@@ -11,5 +11,5 @@
 TEST(CatalogueBeforeWindowsHeader, TheSystemsErrorStandsAndTheCatalogueIsReached) {
     EXPECT_EQ(ERROR, 0) << "the system's ERROR";
     zodira::INITIALIZEERRORMESSAGES();
-    EXPECT_EQ(zodira::catalogueRow(1000).view(), "Error message not available");
+    EXPECT_EQ(zodira::catalogueRow(1000), "Error message not available");
 }
