@@ -89,20 +89,29 @@ bool logicalUnitIsOpen(std::int32_t unit) {
 namespace {
 
 // The first slot of the whole of OPENED_LU that holds the unit (numbered from 1), or nothing.
-// Where the processor has them, four slots are compared at once, eight per step, and only the
-// step that holds the unit is searched slot by slot.
+// Where the processor has them, four slots are compared at once, sixteen per step, the last step
+// overlapping the one before it; only the step that holds the unit is searched slot by slot.
 std::optional<std::int32_t> firstSlotHolding(std::int32_t unit) {
     const auto& slots = OPENED_LU.items;
     std::size_t start = 0;
 #if defined(__SSE2__)
     constexpr std::size_t slotsPerCompare = sizeof(__m128i) / sizeof(std::int32_t);
-    constexpr std::size_t slotsPerStep = 2 * slotsPerCompare;
+    constexpr std::size_t slotsPerStep = 4 * slotsPerCompare;
+    static_assert(slots.size() >= slotsPerStep);
+    constexpr std::size_t lastStep = slots.size() - slotsPerStep;
     const __m128i wanted = _mm_set1_epi32(unit);
-    for (; start + slotsPerStep <= slots.size(); start += slotsPerStep) {
-        const auto* step = reinterpret_cast<const __m128i*>(slots.data() + start);
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi32(_mm_loadu_si128(step), wanted),
-                                          _mm_cmpeq_epi32(_mm_loadu_si128(step + 1), wanted));
-        if (_mm_movemask_epi8(hits) != 0) break;
+    const auto stepHolds = [&slots, wanted](std::size_t at) {
+        const auto* step = reinterpret_cast<const __m128i*>(slots.data() + at);
+        const auto hits = [step, wanted](std::size_t compare) {
+            return _mm_cmpeq_epi32(_mm_loadu_si128(step + compare), wanted);
+        };
+        const __m128i any = _mm_or_si128(_mm_or_si128(hits(0), hits(1)), _mm_or_si128(hits(2), hits(3)));
+        return _mm_movemask_epi8(any) != 0;
+    };
+    while (start < lastStep && !stepHolds(start)) start += slotsPerStep;
+    if (start >= lastStep) {
+        start = lastStep;
+        if (!stepHolds(start)) return std::nullopt;
     }
 #endif
     for (std::size_t slot = start; slot < slots.size(); ++slot) {

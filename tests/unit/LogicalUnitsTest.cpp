@@ -102,16 +102,20 @@ TEST(LogicalUnits, FileNameOfTheFirstSlotHoldingTheUnitAnywhereInTheTable) {
     OPENED_LU(300) = 42;
     // Slots compared several at a time: a unit twice in one group, and groups' first and last slots.
     OPENED_LU(14) = OPENED_LU(15) = 77;
+    OPENED_LU(17) = 78;
+    // The last step of the search overlaps the one before it: slots on either side of where they meet.
+    OPENED_LU(288) = 53;
+    OPENED_LU(289) = 54;
     OPENED_LU(296) = 55;
     OPENED_LU(297) = 56;
     const char* names[] = {"ten.dat", "three.dat  ", "seven.dat", "three again.dat", "nine.dat", "first unused"};
     for (std::int32_t slot = 1; slot <= 6; ++slot) OPENED_FNAME(slot).assign(names[slot - 1]);
-    for (const std::int32_t slot : {14, 15, 296, 297, 300}) OPENED_FNAME(slot).assign("slot " + std::to_string(slot));
+    for (const std::int32_t slot : {14, 15, 17, 288, 289, 296, 297, 300}) OPENED_FNAME(slot).assign("slot " + std::to_string(slot));
 
     const struct {
         std::int32_t unit;
         std::int32_t slot;
-    } cases[] = {{10, 1}, {3, 2}, {7, 3}, {9, 5}, {0, 6}, {77, 14}, {55, 296}, {56, 297}, {42, 300}};
+    } cases[] = {{10, 1}, {3, 2}, {7, 3}, {9, 5}, {0, 6}, {77, 14}, {78, 17}, {53, 288}, {54, 289}, {55, 296}, {56, 297}, {42, 300}};
     for (const auto& c : cases) {
         EXPECT_EQ(logicalUnitFileName(c.unit).whole(), OPENED_FNAME(c.slot).whole()) << c.unit;
     }
