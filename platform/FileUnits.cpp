@@ -36,12 +36,17 @@ struct Connection {
 
 // Static tables: the service allocates nothing.
 constinit std::array<Connection, maxConnections> connections{};
-// Each connection's read buffer, kept apart so that the table stays small to search.
-constinit std::array<std::array<char, readBufferSize>, maxConnections> readBuffers{};
+// Connections in use, so that a search stops once it has seen them all: a unit that is not
+// connected (the standard streams) is then known after the few entries in use.
+constinit std::size_t connectionsInUse = 0;
 constinit WriteTarget standardError{};
 constinit WriteTarget standardOutput{};
 constinit std::array<char, maxNameLength + 1> pathBuffer{};
 constinit std::array<char, maxRecordLength + lineEnding.size()> recordBuffer{};
+// Each connection's read buffer, kept apart so that the table stays small to search, and
+// defined after the rest, so that the state that every write reads is not spread over pages
+// on either side of it.
+constinit std::array<std::array<char, readBufferSize>, maxConnections> readBuffers{};
 
 const char* terminated(std::string_view name) {
     const std::size_t length = std::min(name.size(), maxNameLength);
@@ -49,10 +54,6 @@ const char* terminated(std::string_view name) {
     pathBuffer[length] = '\0';
     return pathBuffer.data();
 }
-
-// Connections in use, so that a search stops once it has seen them all: a unit that is not
-// connected (the standard streams) is then known after the few entries in use.
-constinit std::size_t connectionsInUse = 0;
 
 Connection* find(std::int32_t unit) {
     std::size_t seen = 0;

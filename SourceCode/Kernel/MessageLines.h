@@ -56,12 +56,11 @@ public:
         revision_ = ++builds_;
     }
     // A line that depends on its source only: `build` builds it into this field unless it was
-    // last built from the same source.
+    // last built from the same source. The rebuild is out of line, so that the usual path, the
+    // test alone, stays short and its code compact.
     template <typename Build>
     void buildFrom(LineSource source, Build build) {
-        if (builtFrom_ == source) return;
-        build(*this);
-        builtFrom_ = source;
+        if (builtFrom_ != source) [[unlikely]] rebuild(source, build);
     }
     // The line as the files receive it: trailing blanks removed.
     std::string_view written() const { return field_.whole().substr(0, written_); }
@@ -71,6 +70,12 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
+    template <typename Build>
+    [[gnu::noinline]] void rebuild(LineSource source, Build build) {
+        build(*this);
+        builtFrom_ = source;
+    }
+
     LineText field_{};
     std::size_t used_ = maxLineLength;  // characters that may be other than blank; at load all are zero
     std::size_t written_ = 0;
@@ -110,8 +115,9 @@ public:
     void overwrite(std::size_t at, std::string_view line) { std::copy_n(line.data(), line.size(), bytes_.data() + at); }
 
 private:
-    std::array<char, lines * (maxLineLength + platform::lineEnding.size())> bytes_{};
+    // The count ahead of the bytes, so that a short run's bytes share a page with it.
     std::size_t used_ = 0;
+    std::array<char, lines * (maxLineLength + platform::lineEnding.size())> bytes_{};
 };
 
 // A block's records as the listing receives them: an empty line, the block's lines, and an empty
@@ -149,11 +155,12 @@ public:
     }
 
 private:
-    Records<maxLines + 2> records_{};
+    // What is known of the kept lines comes ahead of the records, so that both share a page.
     std::array<std::uint64_t, maxLines> revisions_{};
     // Where the record of each line ends; the first entry is the end of the empty line before them.
     std::array<std::size_t, maxLines + 1> ends_{platform::lineEnding.size()};
     std::size_t keptLines_ = 0;
+    Records<maxLines + 2> records_{};
 };
 
 }  // namespace zodira

@@ -139,6 +139,13 @@ void countError() {
     countOne(NERRORS);
 }
 
+// The most lines that one operation writes to one file: the header's. Defined ahead of the
+// state that every message reads, so that these 40 KB, which a message never touches, are not
+// laid out between the pieces of that state.
+using FileRecords = Records<2 * headerLines>;
+constinit FileRecords listingRecords{};
+constinit FileRecords logRecords{};
+
 constinit PathText deckName{};
 constinit PathText rootDirectory{};
 constinit PathText INIFILENAME{};
@@ -188,7 +195,8 @@ void fetchDeckName() {
     deriveLogFileName();
 }
 
-void doFirstCallWork() {
+// Once per load of the library: out of line, so that the code of every later call stays compact.
+[[gnu::cold, gnu::noinline]] void doFirstCallWork() {
     INITIALIZEERRORMESSAGES();
     platform::openUnit(logFileUnit, LOGFILENAME.view(), platform::OpenStatus::unknown);
     LOG_OPENED = true;
@@ -200,11 +208,6 @@ void doFirstCallWork() {
         OPENED_LU(NOPENED_LU) = logFileUnit;
     }
 }
-
-// The most lines that one operation writes to one file: the header's.
-using FileRecords = Records<2 * headerLines>;
-constinit FileRecords listingRecords{};
-constinit FileRecords logRecords{};
 
 // The lines of one operation for the listing and the log, each file's written with one call when
 // the operation is complete. When the listing unit is the log unit, both files' lines go into
@@ -249,7 +252,7 @@ void readReleaseFromIniFile(std::int32_t listingUnit) {
     platform::closeUnit(*unit);
 }
 
-void writeHeaders(std::int32_t listingUnit) {
+[[gnu::cold]] void writeHeaders(std::int32_t listingUnit) {
     readReleaseFromIniFile(listingUnit);
     const std::string_view deck = deckName.view();
 
@@ -269,7 +272,7 @@ void writeHeaders(std::int32_t listingUnit) {
     files.write();
 }
 
-void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
+[[gnu::cold]] void writeSummary(std::int32_t listingUnit, std::string_view closingLine) {
     Files files(listingUnit);
     files.toLog(std::string_view{});
     files.toLog(closingLine);
@@ -343,18 +346,20 @@ void setHeaderLine(HeaderPrefix prefix) {
 // A block's records, kept from one block to the next.
 constinit BlockRecords<maxBlockLines> blockRecords{};
 
+// A listing on the log's unit gets both files' lines in turn; that is rare, and done out of line.
+[[gnu::cold, gnu::noinline]] void writeBlockToTheLog(std::int32_t lineCount) {
+    Files files(logFileUnit);
+    files.toBoth({});
+    for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
+    files.toListing({});
+    files.write();
+}
+
 // The block framed as both files show it: an empty line before it in both, one after it in the
 // listing only. The log's records are the listing's without that last empty line, so one run
-// of records serves both files; a listing on the log's unit gets both files' lines in turn.
+// of records serves both files.
 void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
-    if (listingUnit == logFileUnit) {
-        Files files(listingUnit);
-        files.toBoth({});
-        for (std::int32_t i = 1; i <= lineCount; ++i) files.toBoth(MESSAGEBLOCK(i).written());
-        files.toListing({});
-        files.write();
-        return;
-    }
+    if (listingUnit == logFileUnit) [[unlikely]] return writeBlockToTheLog(lineCount);
     const std::string_view listing =
         blockRecords.listing(std::span<const LineField>(MESSAGEBLOCK.items).first(static_cast<std::size_t>(lineCount)));
     platform::writeRecords(listingUnit, listing);
@@ -366,7 +371,7 @@ constexpr std::int32_t noUnitOrType = 0;
 
 // A note of the reporter's own from catalogue row `row`, without unit or type; its reported
 // information is `label` followed by `value`.
-void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
+[[gnu::cold]] void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view label, std::string_view value = {}) {
     setHeaderLine(HeaderPrefix::fatal);
     setUnitLine(noUnitOrType);
     setTypeLine(noUnitOrType);
@@ -375,7 +380,7 @@ void writeNote(std::int32_t listingUnit, std::int32_t row, std::string_view labe
     writeBlock(listingUnit, catalogueBlockLines);
 }
 
-void writeAbortLines(std::int32_t listingUnit) {
+[[gnu::cold, gnu::noinline]] void writeAbortLines(std::int32_t listingUnit) {
     Files files(listingUnit);
     files.toBoth({});
     files.toBoth(abortLine);
