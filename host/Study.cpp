@@ -127,6 +127,18 @@ std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCa
     return record;
 }
 
+// The names of the folders in the study's folder of cases, listed at once, so that the cases of
+// a new study are not looked for one by one.
+std::set<fs::path::string_type> caseFoldersPresent(const fs::path& out) {
+    std::set<fs::path::string_type> names;
+    std::error_code failed;
+    for (fs::directory_iterator entry(out / casesFolderName, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        names.insert(entry->path().filename().native());
+    }
+    return names;
+}
+
 struct TableOutcome {
     std::string table;
     std::vector<std::string> failed;  // "name: reason"
@@ -190,13 +202,15 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     if (options.caseReports) arguments.emplace_back("--case-reports");
     WorkerPool pool(arguments, workers);
     // Each worker holds a few cases, the first of them running, so that it goes on to the next
-    // without waiting for the study to read its reply, however busy the machine is.
+    // without waiting for the study to read its reply, however busy the machine is. The last
+    // cases go one at a time to whichever worker is free, so that all end together.
     constexpr std::size_t casesHeldPerWorker = 3;
     std::vector<std::deque<std::size_t>> held(workers);
     std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
     const auto fill = [&](std::size_t worker) {
-        while (held[worker].size() < casesHeldPerWorker && !waiting.empty()) {
+        const auto holds = [&] { return waiting.size() > workers ? casesHeldPerWorker : 1; };
+        while (held[worker].size() < holds() && !waiting.empty()) {
             const StudyCase& studyCase = cases[waiting.front()];
             held[worker].push_back(waiting.front());
             waiting.pop_front();
@@ -353,10 +367,11 @@ int runStudy(const StudyOptions& options) {
     CaseTable caseTable(out, cases);
     std::vector<std::size_t> positions;
     std::vector<std::size_t> toRun;
+    const std::set<fs::path::string_type> present = caseFoldersPresent(out);
     for (std::size_t position = 0; position < cases.size(); ++position) {
         if (options.shard && !options.shard->holds(position + 1)) continue;
         positions.push_back(position);
-        if (options.force) {
+        if (options.force || !present.contains(nameAsPath(cases[position].name).native())) {
             toRun.push_back(position);
             continue;
         }
