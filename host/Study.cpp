@@ -120,11 +120,15 @@ bool isDone(const fs::path& folder, const std::optional<CaseRecord>& record, con
     return true;
 }
 
-// The record in the case's folder, when it is of the case's definition.
-std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCase) {
-    auto record = readCaseRecord(caseFolder(out, studyCase));
+// The record, when it is of the case's definition.
+std::optional<CaseRecord> ofDefinition(std::optional<CaseRecord> record, const StudyCase& studyCase) {
     if (record && !sameDefinition(record->definition, studyCase)) record.reset();
     return record;
+}
+
+// The record in the case's folder, when it is of the case's definition.
+std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCase) {
+    return ofDefinition(readCaseRecord(caseFolder(out, studyCase)), studyCase);
 }
 
 // The names of the folders in the study's folder of cases, listed at once, so that the cases of
@@ -162,6 +166,10 @@ public:
         row.made = true;
     }
     void read(std::size_t position) { add(position, recordOf(out_, cases_[position])); }
+    // The row from the summary that the case's worker wrote and replied.
+    void addReplied(std::size_t position, std::string_view summaryJson) {
+        add(position, ofDefinition(caseRecordOf(summaryJson), cases_[position]));
+    }
 
     // The table of the cases at the given positions; a row not made yet is read now.
     TableOutcome outcome(const std::vector<std::size_t>& positions) {
@@ -262,10 +270,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
             }
             continue;
         }
-        if (event.reply != caseDoneReply || its.empty()) {
+        const std::optional<std::string_view> summary = summaryOfReply(event.reply);
+        if (!summary || its.empty()) {
             throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
-        table.read(its.front());
+        table.addReplied(its.front(), *summary);
         its.pop_front();
         ++finished;
         fill(event.worker);

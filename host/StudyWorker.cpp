@@ -204,6 +204,25 @@ std::optional<CaseRequest> readCaseRequest(std::FILE* stream) {
     return request;
 }
 
+constexpr char replySeparator = ' ';
+constexpr char replyEnd = '\n';
+
+std::string caseDoneReplyText(std::string_view summaryJson) {
+    std::string reply(caseDoneReply);
+    reply += replySeparator;
+    reply += summaryJson;
+    if (reply.back() != replyEnd) reply += replyEnd;
+    return reply;
+}
+
+std::optional<std::string_view> summaryOfReply(std::string_view reply) {
+    if (!reply.starts_with(caseDoneReply) || reply.size() <= caseDoneReply.size() ||
+        reply[caseDoneReply.size()] != replySeparator) {
+        return std::nullopt;
+    }
+    return reply.substr(caseDoneReply.size() + 1);
+}
+
 std::string crashedWorkerReason(const WorkerEnd& end) {
     if (end.endedByStop()) return stoppedByLibrary;
     return "the worker process running the case " + end.description();
@@ -235,8 +254,8 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
         const CaseOutcome outcome = runCase(*request, settings);
         releaseCaseListing();
         fs::current_path(startingDirectory);
-        writeCaseSummary(request->folder, request->definition, outcome);
-        if (std::fprintf(stdout, "%s\n", caseDoneReply.data()) < 0 || std::fflush(stdout) != 0) {
+        const std::string reply = caseDoneReplyText(writeCaseSummary(request->folder, request->definition, outcome));
+        if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size() || std::fflush(stdout) != 0) {
             throw RunError(fileError, "cannot reply to the study: " + std::string(std::strerror(errno)));
         }
     }
