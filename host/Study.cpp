@@ -216,25 +216,36 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     std::vector<std::deque<std::size_t>> held(workers);
     std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
+    // The study makes the cases' folders in their order, ahead of the workers and while it has
+    // nothing else to do: workers making folders side by side in one folder would wait on each
+    // other. A folder that cannot be made here is the worker's to report.
+    std::size_t foldersMade = 0;
+    const auto makeNextFolder = [&] {
+        std::error_code ignored;
+        fs::create_directory(caseFolder(out, cases[toRun[foldersMade++]]), ignored);
+    };
+    const auto makeFoldersUpTo = [&](std::size_t position) {
+        while (foldersMade < toRun.size() && toRun[foldersMade] <= position) makeNextFolder();
+    };
     const auto fill = [&](std::size_t worker) {
         const auto holds = [&] { return waiting.size() > workers ? casesHeldPerWorker : 1; };
         while (held[worker].size() < holds() && !waiting.empty()) {
             const StudyCase& studyCase = cases[waiting.front()];
+            makeFoldersUpTo(waiting.front());
             held[worker].push_back(waiting.front());
             waiting.pop_front();
             // A worker that has gone is told by its end.
             if (!pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}))) return;
         }
     };
-    // A case whose summary is written is complete, also when its worker's reply was not read.
+    // A case whose summary is written is complete, also when its worker's reply was not read;
+    // the folders of the others, made but not complete, go.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
-        for (const auto& workerCases : held) {
-            for (const std::size_t unfinished : workerCases) {
-                const fs::path folder = caseFolder(out, cases[unfinished]);
-                std::error_code ignored;
-                if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
-            }
+        for (std::size_t made = 0; made < foldersMade; ++made) {
+            const fs::path folder = caseFolder(out, cases[toRun[made]]);
+            std::error_code ignored;
+            if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
         }
         throw Interrupted{signal};
     };
@@ -243,7 +254,12 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         fill(worker);
     }
     while (finished < toRun.size()) {
-        const WorkerEvent event = pool.next();
+        std::optional<WorkerEvent> ready = foldersMade < toRun.size() ? pool.ready() : std::nullopt;
+        if (!ready && foldersMade < toRun.size()) {
+            makeNextFolder();
+            continue;
+        }
+        const WorkerEvent event = ready ? std::move(*ready) : pool.next();
         if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
         std::deque<std::size_t>& its = held[event.worker];
         if (event.kind == WorkerEvent::Kind::ended) {

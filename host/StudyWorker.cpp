@@ -238,14 +238,35 @@ void keepOnlyListingAndLog(const fs::path& folder) {
     for (const fs::path& other : others) fs::remove_all(other, ignored);
 }
 
+namespace {
+
+// The case's folder made empty: a folder that is there, most often one just made by the study,
+// is emptied in place; anything else there is replaced by a new folder.
+void makeEmptyFolder(const fs::path& folder, std::error_code& failed) {
+    if (fs::symlink_status(folder, failed).type() == fs::file_type::directory) {
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
+            entries.push_back(entry->path());
+        }
+        for (const fs::path& entry : entries) {
+            if (!failed) fs::remove_all(entry, failed);
+        }
+        return;
+    }
+    failed.clear();
+    fs::remove_all(folder, failed);
+    if (!failed) fs::create_directories(folder, failed);
+}
+
+}  // namespace
+
 ExitStatus runStudyWorker(const WorkerSettings& settings) {
     prepareWorkerForFaults();
     const fs::path startingDirectory = fs::current_path();
     std::FILE* requests = standardInputBytes();
     while (const auto request = readCaseRequest(requests)) {
         std::error_code failed;
-        fs::remove_all(request->folder, failed);
-        fs::create_directories(request->folder, failed);
+        makeEmptyFolder(request->folder, failed);
         if (!failed) fs::current_path(request->folder, failed);
         if (failed) {
             throw RunError(fileError, "cannot make the case's folder '" + request->folder.string() +
