@@ -55,12 +55,40 @@ constexpr std::string_view decimalCommaHint =
     "; if the numbers have a decimal comma, write them with a decimal point (2.5, not 2,5)";
 
 constexpr std::size_t notRequired = requiredColumnCount;
+// Where each required column stands in a header that names them alone and in their order.
+constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] {
+    std::array<std::size_t, requiredColumnCount> positions{};
+    for (std::size_t role = 0; role < requiredColumnCount; ++role) positions[role] = role;
+    return positions;
+}();
 
-// The values of a row in the usual form: as many fields as the header and every required one
-// a plain finite number, maybe padded with blanks. False for anything else, which the careful
-// reading then takes apart: it gives every other form its reading or its message.
-bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
-                  std::array<double, requiredColumnCount>& values) {
+// A number padded with blanks or not, as the usual row writes it; where the blanks after it
+// end, or null when the field does not start with a number.
+inline const char* plainNumber(const char* at, const char* end, double& value) {
+    while (at < end && isBlank(*at)) ++at;
+    const auto [after, error] = std::from_chars(at, end, value);
+    if (error != std::errc{}) return nullptr;
+    const char* next = after;
+    while (next < end && isBlank(*next)) ++next;
+    return next;
+}
+
+// Whether the field that ends at `next` (null: not a number) is followed by the separator of
+// the next field, or is the last and ends the line.
+inline bool endsField(const char* next, const char* end, bool last) {
+    if (next == nullptr) return false;
+    return last ? next == end : next != end && *next == ',';
+}
+
+// Where a step holds the value of a required column.
+inline double& valueOf(SeriesStep& step, std::size_t role) {
+    return role == timeRole ? step.time : step.inputs[role - firstInputRole];
+}
+
+// The values of a row in the usual form, into the step: as many fields as the header and every
+// required one a plain finite number, maybe padded with blanks. False for anything else, which
+// the careful reading then takes apart: it gives every other form its reading or its message.
+bool readPlainRow(std::string_view line, std::span<const std::size_t> roles, SeriesStep& step) {
     const char* at = line.data();
     const char* const end = at + line.size();
     for (std::size_t column = 0; column < roles.size(); ++column) {
@@ -71,17 +99,27 @@ bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
             at = last ? end : comma + 1;
             continue;
         }
-        while (at < end && isBlank(*at)) ++at;
-        double value = 0.0;
-        const auto [after, error] = std::from_chars(at, end, value);
-        if (error != std::errc{} || !std::isfinite(value)) return false;
-        const char* next = after;
-        while (next < end && isBlank(*next)) ++next;
-        if (last ? next != end : next == end || *next != ',') return false;
-        values[roles[column]] = value;
+        double& value = valueOf(step, roles[column]);
+        const char* const next = plainNumber(at, end, value);
+        if (!endsField(next, end, last) || !std::isfinite(value)) return false;
         at = next + 1;
     }
     return true;
+}
+
+// The same for a header of the required columns alone and in their order, as nearly every
+// series has it: a loop of known length, with no table of roles to follow.
+bool readOrderedRow(std::string_view line, SeriesStep& step) {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (std::size_t role = 0; role < requiredColumnCount; ++role) {
+        const char* const next = plainNumber(at, end, valueOf(step, role));
+        if (!endsField(next, end, role + 1 == requiredColumnCount)) return false;
+        at = next + 1;
+    }
+    bool finite = std::isfinite(step.time);
+    for (const double input : step.inputs) finite = finite && std::isfinite(input);
+    return finite;
 }
 
 // The rows of a CSV series, taken apart as they are read. The header is read when the
@@ -115,10 +153,10 @@ private:
     // required column stands.
     std::vector<std::size_t> roles_;
     std::array<std::size_t, requiredColumnCount> positions_{};
-    std::array<double, requiredColumnCount> values_{};
+    // Whether the header names the required columns alone, in their order.
+    bool ordered_ = false;
     ColumnUnits units_;
-    std::uint64_t rows_ = 0;
-    // Before the first row, a time that every finite time follows.
+    // Before the first row, a time that every finite time follows, and no line.
     double previousTime_ = -std::numeric_limits<double>::infinity();
     std::uint64_t previousLine_ = 0;
 };
@@ -163,6 +201,7 @@ CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source
         units_[role] = std::string(splitUnit(names_[*found]).unit);
         roles_[*found] = role;
     }
+    ordered_ = names_.size() == requiredColumnCount && positions_ == requiredColumnOrder;
 }
 
 std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view line) const {
@@ -200,18 +239,18 @@ std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view
 bool CsvSteps::read(SeriesStep& step) {
     const auto line = lines_.nextContent();
     if (!line) {
-        if (rows_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
+        if (previousLine_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
         return false;
     }
-    if (!readPlainRow(*line, roles_, values_)) values_ = readCarefully(*line);
-    step.time = values_[timeRole];
-    for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[firstInputRole + input];
+    if (!(ordered_ ? readOrderedRow(*line, step) : readPlainRow(*line, roles_, step))) {
+        const auto values = readCarefully(*line);
+        for (std::size_t role = 0; role < requiredColumnCount; ++role) valueOf(step, role) = values[role];
+    }
     if (!(step.time > previousTime_)) {
         failInColumn(positions_[timeRole], ": time " + roundTrip(step.time) + " does not follow time " +
                                         roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
                                         "; times must increase");
     }
-    ++rows_;
     previousTime_ = step.time;
     previousLine_ = lines_.number();
     return true;
