@@ -15,6 +15,9 @@ void specialMessage(const ComponentExports& library, ZodiraSpecialMessage kind) 
     library.messages(&code, blank, blank, &noUnit, &noType, textLength, textLength);
 }
 
+// The inputs of the version query and the initialisation call, which read none.
+constexpr UnitInputs noInputs{};
+
 }  // namespace
 
 UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
@@ -26,32 +29,31 @@ UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
     info_[ZODIRA_INFO_DERIVATIVES] = deck.derivatives;
 }
 
-void UnitSession::call() {
+void UnitSession::call(const UnitInputs& inputs) {
     // The component reads no states or derivatives; the host still passes their arrays.
-    const std::array<double, 1> states{};
-    const std::array<double, 1> derivatives{};
-    library_.type274(&time_, inputs_.data(), outputs_.data(), states.data(), derivatives.data(), parameters_.data(),
+    static constexpr std::array<double, 1> states{};
+    static constexpr std::array<double, 1> derivatives{};
+    library_.type274(&time_, inputs.data(), outputs_.data(), states.data(), derivatives.data(), parameters_.data(),
                      info_.data());
 }
 
 std::int32_t UnitSession::queryVersion() {
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
-    call();
+    call(noInputs);
     return info_[ZODIRA_INFO_PROTOCOL_VERSION];
 }
 
 void UnitSession::initialise() {
     specialMessage(library_, ZODIRA_MESSAGES_HEADERS);
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
-    call();
+    call(noInputs);
 }
 
 const UnitOutputs& UnitSession::step(double time, const UnitInputs& inputs) {
     time_ = time;
-    inputs_ = inputs;
     outputs_.fill(std::numeric_limits<double>::quiet_NaN());
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
-    call();
+    call(inputs);
     return outputs_;
 }
 

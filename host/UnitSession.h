@@ -39,14 +39,13 @@ public:
     SessionEnd finish();
 
 private:
-    void call();
+    void call(const UnitInputs& inputs);
 
     const ComponentExports& library_;
     std::array<std::int32_t, ZODIRA_INFO_LENGTH> elements_{};
     zodira::InfoRecord info_{elements_.data()};
     std::array<double, zodira::heatpump::parameters.size()> parameters_{};
     double time_ = 0.0;
-    UnitInputs inputs_{};
     UnitOutputs outputs_{};
 };
 
