@@ -141,8 +141,10 @@ private:
         throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
                                        escapedExcerpt(names_[column]) + ")" + complaint);
     }
-    // Takes the row apart field by field; throws naming what does not fit.
-    std::array<double, requiredColumnCount> readCarefully(std::string_view line) const;
+    // Takes the row apart field by field into the step; throws naming what does not fit. Out of
+    // line and cold, so that the usual row's reading keeps a small frame.
+    [[gnu::cold, gnu::noinline]] void readCarefully(std::string_view line, SeriesStep& step) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void failTimeOrder(double time) const;
 
     OwnedFile owned_;
     std::string source_;
@@ -204,7 +206,7 @@ CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source
     ordered_ = names_.size() == requiredColumnCount && positions_ == requiredColumnOrder;
 }
 
-std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view line) const {
+void CsvSteps::readCarefully(std::string_view line, SeriesStep& step) const {
     std::array<std::string_view, requiredColumnCount> fields{};
     std::size_t fieldCount = 0;
     for (std::string_view rest = line;;) {
@@ -225,15 +227,19 @@ std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view
         fail("the row has " + std::to_string(fieldCount) + " fields, the header names only " +
              std::to_string(names_.size()) + std::string(decimalCommaHint));
     }
-    std::array<double, requiredColumnCount> values{};
     for (std::size_t role = 0; role < requiredColumnCount; ++role) {
         const std::string_view field = fields[role];
         if (field.empty()) failInColumn(positions_[role], " is empty");
         const auto value = parseFiniteNumber(field);
         if (!value) failInColumn(positions_[role], ": " + quotedExcerpt(field) + " is not a finite number");
-        values[role] = *value;
+        valueOf(step, role) = *value;
     }
-    return values;
+}
+
+void CsvSteps::failTimeOrder(double time) const {
+    failInColumn(positions_[timeRole], ": time " + roundTrip(time) + " does not follow time " +
+                                           roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
+                                           "; times must increase");
 }
 
 bool CsvSteps::read(SeriesStep& step) {
@@ -242,15 +248,8 @@ bool CsvSteps::read(SeriesStep& step) {
         if (previousLine_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
         return false;
     }
-    if (!(ordered_ ? readOrderedRow(*line, step) : readPlainRow(*line, roles_, step))) {
-        const auto values = readCarefully(*line);
-        for (std::size_t role = 0; role < requiredColumnCount; ++role) valueOf(step, role) = values[role];
-    }
-    if (!(step.time > previousTime_)) {
-        failInColumn(positions_[timeRole], ": time " + roundTrip(step.time) + " does not follow time " +
-                                        roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
-                                        "; times must increase");
-    }
+    if (!(ordered_ ? readOrderedRow(*line, step) : readPlainRow(*line, roles_, step))) readCarefully(*line, step);
+    if (!(step.time > previousTime_)) failTimeOrder(step.time);
     previousTime_ = step.time;
     previousLine_ = lines_.number();
     return true;
