@@ -1,7 +1,5 @@
 #include "UnitSession.h"
 
-#include <limits>
-
 namespace type274run {
 
 namespace {
@@ -29,14 +27,6 @@ UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
     info_[ZODIRA_INFO_DERIVATIVES] = deck.derivatives;
 }
 
-void UnitSession::call(const UnitInputs& inputs) {
-    // The component reads no states or derivatives; the host still passes their arrays.
-    static constexpr std::array<double, 1> states{};
-    static constexpr std::array<double, 1> derivatives{};
-    library_.type274(&time_, inputs.data(), outputs_.data(), states.data(), derivatives.data(), parameters_.data(),
-                     info_.data());
-}
-
 std::int32_t UnitSession::queryVersion() {
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
     call(noInputs);
@@ -47,14 +37,6 @@ void UnitSession::initialise() {
     specialMessage(library_, ZODIRA_MESSAGES_HEADERS);
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
     call(noInputs);
-}
-
-const UnitOutputs& UnitSession::step(double time, const UnitInputs& inputs) {
-    time_ = time;
-    outputs_.fill(std::numeric_limits<double>::quiet_NaN());
-    info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
-    call(inputs);
-    return outputs_;
 }
 
 SessionEnd UnitSession::finish() {
