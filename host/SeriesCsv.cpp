@@ -62,22 +62,20 @@ constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] 
     return positions;
 }();
 
-// A number padded with blanks or not, as the usual row writes it; where the blanks after it
-// end, or null when the field does not start with a number.
-inline const char* plainNumber(const char* at, const char* end, double& value) {
+// The number of a field in the usual form, maybe padded with blanks, read into `value`; where
+// the field ends (at its separator, or at the line's end for the last field), or null for any
+// other form. An unpadded number, the most usual, is told before any blank is looked for.
+inline const char* plainField(const char* at, const char* end, bool last, double& value) {
+    const auto endsField = [end, last](const char* next) {
+        return last ? next == end : next != end && *next == ',';
+    };
     while (at < end && isBlank(*at)) ++at;
     const auto [after, error] = std::from_chars(at, end, value);
     if (error != std::errc{}) return nullptr;
+    if (endsField(after)) return after;
     const char* next = after;
     while (next < end && isBlank(*next)) ++next;
-    return next;
-}
-
-// Whether the field that ends at `next` (null: not a number) is followed by the separator of
-// the next field, or is the last and ends the line.
-inline bool endsField(const char* next, const char* end, bool last) {
-    if (next == nullptr) return false;
-    return last ? next == end : next != end && *next == ',';
+    return endsField(next) ? next : nullptr;
 }
 
 // Where a step holds the value of a required column.
@@ -100,8 +98,8 @@ bool readPlainRow(std::string_view line, std::span<const std::size_t> roles, Ser
             continue;
         }
         double& value = valueOf(step, roles[column]);
-        const char* const next = plainNumber(at, end, value);
-        if (!endsField(next, end, last) || !std::isfinite(value)) return false;
+        const char* const next = plainField(at, end, last, value);
+        if (next == nullptr || !std::isfinite(value)) return false;
         at = next + 1;
     }
     return true;
@@ -113,8 +111,8 @@ bool readOrderedRow(std::string_view line, SeriesStep& step) {
     const char* at = line.data();
     const char* const end = at + line.size();
     for (std::size_t role = 0; role < requiredColumnCount; ++role) {
-        const char* const next = plainNumber(at, end, valueOf(step, role));
-        if (!endsField(next, end, role + 1 == requiredColumnCount)) return false;
+        const char* const next = plainField(at, end, role + 1 == requiredColumnCount, valueOf(step, role));
+        if (next == nullptr) return false;
         at = next + 1;
     }
     bool finite = std::isfinite(step.time);
