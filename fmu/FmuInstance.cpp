@@ -65,10 +65,7 @@ double experimentLimit(const Instance& instance) {
     return fail(instance, function, "unknown value reference %u", reference);
 }
 
-void evaluateOutputs(Instance& instance) {
-    evaluateModel({instance.values, model.variables.size()});
-    instance.outputsCurrent = true;
-}
+void evaluateOutputs(Instance& instance) { evaluateModel({instance.values, model.variables.size()}); }
 
 // The values of the references copied out, each reference checked against the model's count.
 Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
@@ -84,30 +81,19 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return Status::ok;
 }
 
-// A getter that the quick test did not let through: the state and the arrays checked, every
-// reference checked before the model is evaluated, and the model evaluated only when an output
-// is asked for.
-[[gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function, unsigned allowedStates,
-                                         const ValueReference references[], std::size_t count, double values[]) {
-    if (!allowedIn(instance, allowedStates)) return refuseInState(instance, function);
+// A getter that the quick test did not let through: the state and the arrays checked, then
+// every reference as it is copied.
+[[gnu::cold, gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function,
+                                                    const ValueReference references[], std::size_t count,
+                                                    double values[]) {
+    if (!allowedIn(instance, instance.version->readableStates)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
-    if (instance.outputsCurrent) return copyReals(instance, function, references, count, values);
-    bool outputAsked = false;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ModelVariable* variable = findVariable(references[i]);
-        if (variable == nullptr) return refuseUnknown(instance, function, references[i]);
-        outputAsked = outputAsked || variable->causality == Causality::output;
-    }
-    if (outputAsked) evaluateOutputs(instance);
     return copyReals(instance, function, references, count, values);
 }
 
-// A setter that the quick test did not let through: each reference checked in full, its value
-// too where the model restricts it. Values that the quick test let through are set again, to
-// the same.
-[[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
-                                                    const ValueReference references[], std::size_t count,
-                                                    const double values[]) {
+// Each reference checked in full, its value too where the model restricts it, and set.
+Status setEachChecked(Instance& instance, const char* function, const ValueReference references[],
+                      std::size_t count, const double values[]) {
     if (!allowedIn(instance, settable)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -126,8 +112,18 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
         }
         instance.values[reference] = values[i];
     }
-    if (count > 0) instance.outputsCurrent = false;
     return Status::ok;
+}
+
+// A setter that the quick test did not let through. Values that the quick test let through are
+// set again, to the same; the outputs follow whatever was set, before a refusal too, since a
+// failed FMI 2.0 instance may still be read.
+[[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
+                                                    const ValueReference references[], std::size_t count,
+                                                    const double values[]) {
+    const Status status = setEachChecked(instance, function, references, count, values);
+    evaluateOutputs(instance);
+    return status;
 }
 
 }  // namespace
@@ -152,13 +148,12 @@ Status advanceChecked(Instance& instance, const char* function, double communica
     if (instance.stopTimeDefined && end > instance.stopTime && !samePoint(end, instance.stopTime)) {
         return fail(instance, function, "the step to %.17g passes the stop time %.17g", end, instance.stopTime);
     }
-    completeStep(instance, end);
+    instance.time() = end;
     return Status::ok;
 }
 
 Status fail(Instance& instance, const char* function, const char* format, ...) {
     enterState(instance, failed);
-    instance.outputsCurrent = false;
     if (instance.logger == nullptr || !instance.loggingOn) return Status::error;
     char text[messageCapacity];
     const int prefix = std::snprintf(text, sizeof text, "%s: ", function);
@@ -228,14 +223,15 @@ void freeInstance(void* handle) {
 void enterState(Instance& instance, State state) {
     instance.state = state;
     instance.quickInputs = quickInputsIn(state);
+    instance.quickReads = allowedIn(instance, instance.version->readableStates) ? model.variables.size() : 0;
     instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
 void startOver(Instance& instance) {
     enterState(instance, instantiated);
     setStartValues({instance.values, model.variables.size()});
+    evaluateOutputs(instance);
     instance.time() = model.defaultExperiment.startTime;
-    instance.outputsCurrent = false;
     instance.startTime = model.defaultExperiment.startTime;
     instance.stopTimeDefined = false;
     instance.stopTime = 0.0;
@@ -330,26 +326,35 @@ Status refuseNullArrays(Instance& instance, const char* function, std::size_t co
     return fail(instance, function, "null array for %llu value references", wide(count));
 }
 
-Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
-                std::size_t count, double values[]) {
+Status getReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
+                double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // Current outputs mean a state in which they may be read: the state needs no test of its own,
-    // and no value reference at all is simply none to copy.
-    if (!instance->outputsCurrent || references == nullptr || values == nullptr) [[unlikely]] {
-        return getRealsChecked(*instance, function, allowedStates, references, count, values);
+    // No value reference at all still needs the state checked.
+    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+        return getRealsChecked(*instance, function, references, count, values);
     }
-    return copyReals(*instance, function, references, count, values);
+    // Read once: the compiler cannot tell the values from the instance. The state is checked
+    // with each reference, as no reference passes where nothing may be read.
+    const ValueReference quickReads = instance->quickReads;
+    const double* const current = instance->values;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ValueReference reference = references[i];
+        if (reference >= quickReads) [[unlikely]] {
+            return getRealsChecked(*instance, function, references, count, values);
+        }
+        values[i] = current[reference];
+    }
+    return Status::ok;
 }
 
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // Each a branch of its own: the usual call passes them all with one jump each.
-    if (count == 0) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
-    if (references == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
-    if (values == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+        return setRealsChecked(*instance, function, references, count, values);
+    }
     // Read once: the compiler cannot tell the values from the instance.
     const ValueReference quickInputs = instance->quickInputs;
     double* const inputs = instance->values + model.firstInput;
@@ -359,7 +364,7 @@ Status setReals(void* handle, const char* function, const ValueReference referen
         if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
         inputs[offset] = values[i];
     }
-    instance->outputsCurrent = false;
+    evaluateOutputs(*instance);
     return Status::ok;
 }
 
@@ -387,17 +392,11 @@ Status notSupported(void* handle, const char* function, const char* reason) {
     return fail(*instance, function, "not supported: %s", reason);
 }
 
-void completeStep(Instance& instance, double end) {
-    instance.time() = end;
-    // The outputs at the end of the step computed now, while the master's next calls proceed.
-    if (!instance.outputsCurrent) evaluateOutputs(instance);
-}
-
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
     if (!usualStep(instance, communicationPoint, stepSize)) [[unlikely]] {
         return advanceChecked(instance, function, communicationPoint, stepSize);
     }
-    completeStep(instance, communicationPoint + stepSize);
+    instance.time() = communicationPoint + stepSize;
     return Status::ok;
 }
 
