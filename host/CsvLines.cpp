@@ -47,6 +47,63 @@ std::vector<std::string_view> splitFields(std::string_view line) {
     }
 }
 
+QuotedFields splitQuotedFields(std::string_view line) {
+    constexpr char quote = '"';
+    QuotedFields result;
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < line.size() && isBlank(line[at])) ++at;
+    };
+    const auto character = [](std::size_t position) { return "character " + std::to_string(position + 1); };
+    for (;;) {
+        skipBlanks();
+        std::string field;
+        if (at < line.size() && line[at] == quote) {
+            const std::size_t opened = at++;
+            for (;;) {
+                if (at == line.size()) {
+                    result.fault = "the quote at " + character(opened) + " is not closed on its line";
+                    return result;
+                }
+                if (line[at] == quote && at + 1 < line.size() && line[at + 1] == quote) {
+                    field += quote;
+                    at += 2;
+                } else if (line[at] == quote) {
+                    ++at;
+                    break;
+                } else {
+                    field += line[at++];
+                }
+            }
+            skipBlanks();
+            if (at < line.size() && line[at] != fieldSeparator.front()) {
+                result.fault = character(at) + " follows a quoted field; a comma or the line's end must";
+                return result;
+            }
+        } else {
+            const std::size_t end = std::min(line.find(fieldSeparator, at), line.size());
+            field = trimmed(line.substr(at, end - at));
+            at = end;
+        }
+        result.fields.push_back(std::move(field));
+        if (at == line.size()) return result;
+        ++at;
+    }
+}
+
+std::string csvField(std::string_view text) {
+    constexpr char quote = '"';
+    const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
+                       (text.empty() || (!isBlank(text.front()) && !isBlank(text.back())));
+    if (plain) return std::string(text);
+    std::string quoted(1, quote);
+    for (const char c : text) {
+        if (c == quote) quoted += quote;
+        quoted += c;
+    }
+    return quoted + quote;
+}
+
 CsvLines::CsvLines(std::FILE* stream, std::string source, std::string what)
     : stream_(stream), source_(std::move(source)), what_(std::move(what)), buffer_(blockSize) {}
 

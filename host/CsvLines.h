@@ -1,5 +1,6 @@
 // The lines of a CSV file read in large blocks, and the fields of a line: what the series and
-// the cases of a study share. No quoting: a field is what lies between two commas.
+// the cases of a study share. A series' field is what lies between two commas; a text field of
+// a cases file may be quoted.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,20 @@ std::string lowerCase(std::string_view text);
 inline constexpr std::string_view fieldSeparator = ",";
 // The fields of a line, each with its blanks around it removed.
 std::vector<std::string_view> splitFields(std::string_view line);
+
+// The fields of a line in which a field may be quoted, as spreadsheets write one that holds a
+// comma: "a, b" is one field, and a doubled quote within the quotes stands for one quote. The
+// blanks around a field are removed, not those within its quotes. On a fault, a quote left
+// open or a quoted field followed by more before the next comma, `fault` says what and where.
+struct QuotedFields {
+    std::vector<std::string> fields;
+    std::optional<std::string> fault;
+};
+QuotedFields splitQuotedFields(std::string_view line);
+
+// The field as splitQuotedFields reads it back: quoted when it holds a comma, a quote or a
+// line end, or begins or ends with a blank.
+std::string csvField(std::string_view text);
 
 // The longest line read, its line end aside: a longer one is refused, so that memory stays
 // bounded whatever the stream holds.

@@ -1,6 +1,7 @@
 #include "Series.h"
 
 #include <cmath>
+#include <vector>
 
 namespace type274run {
 
@@ -60,8 +61,33 @@ private:
     int hour_ = 0;
 };
 
+// The year's steps are worked out once per process and replayed: a study runs it case after
+// case, and working out the waves costs more than the unit's calls.
+class RecordedYear : public StepSource {
+public:
+    bool read(SeriesStep& step) override {
+        if (next_ == steps().size()) return false;
+        step = steps()[next_++];
+        return true;
+    }
+
+private:
+    static const std::vector<SeriesStep>& steps() {
+        static const std::vector<SeriesStep> year = [] {
+            std::vector<SeriesStep> worked;
+            worked.reserve(hoursPerYear);
+            BuiltInYear source;
+            for (SeriesStep step{}; source.read(step);) worked.push_back(step);
+            return worked;
+        }();
+        return year;
+    }
+
+    std::size_t next_ = 0;
+};
+
 }  // namespace
 
-Series builtInYear() { return Series("built-in year of 8760 hourly steps", std::make_unique<BuiltInYear>()); }
+Series builtInYear() { return Series("built-in year of 8760 hourly steps", std::make_unique<RecordedYear>()); }
 
 }  // namespace type274run

@@ -112,14 +112,80 @@ std::vector<std::string> sweptParameters(std::span<const StudyCase> cases) {
 
 // A case is done when its folder holds a summary of the same definition that says ok, and the
 // products asked for.
-bool isDone(const fs::path& folder, const StudyCase& studyCase, const StudyOptions& options) {
-    const auto record = readCaseRecord(folder);
-    if (!record || !record->ok || !sameDefinition(record->definition, studyCase)) return false;
+bool isDone(const fs::path& folder, const std::optional<CaseRecord>& record, const StudyOptions& options) {
+    if (!record || !record->ok) return false;
     std::error_code ignored;
     if (options.keepOutputs && !fs::exists(folder / caseOutputsName, ignored)) return false;
     if (options.caseReports && !fs::exists(folder / caseReportName, ignored)) return false;
     return true;
 }
+
+// The record in the case's folder, when it is of the case's definition.
+std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCase) {
+    auto record = readCaseRecord(caseFolder(out, studyCase));
+    if (record && !sameDefinition(record->definition, studyCase)) record.reset();
+    return record;
+}
+
+// The names of the folders in the study's folder of cases, listed at once, so that the cases of
+// a new study are not looked for one by one.
+std::set<fs::path::string_type> caseFoldersPresent(const fs::path& out) {
+    std::set<fs::path::string_type> names;
+    std::error_code failed;
+    for (fs::directory_iterator entry(out / casesFolderName, failed), end; !failed && entry != end;
+         entry.increment(failed)) {
+        names.insert(entry->path().filename().native());
+    }
+    return names;
+}
+
+struct TableOutcome {
+    std::string table;
+    std::vector<std::string> failed;  // "name: reason"
+};
+
+// The study's table, a row per case in the cases' order, each row made from the case's record
+// as soon as the case is done, while the other cases still run.
+class CaseTable {
+public:
+    CaseTable(const fs::path& out, std::span<const StudyCase> cases) : out_(out), cases_(cases), rows_(cases.size()) {}
+
+    void add(std::size_t position, const std::optional<CaseRecord>& record) {
+        const StudyCase& studyCase = cases_[position];
+        Row& row = rows_[position];
+        row.text = studyCsvRow(studyCase, record ? &*record : nullptr);
+        if (!record) {
+            row.failure = studyCase.name + ": has not run";
+        } else if (!record->ok) {
+            row.failure = studyCase.name + ": " + record->reason;
+        }
+        row.made = true;
+    }
+    void read(std::size_t position) { add(position, recordOf(out_, cases_[position])); }
+
+    // The table of the cases at the given positions; a row not made yet is read now.
+    TableOutcome outcome(const std::vector<std::size_t>& positions) {
+        TableOutcome outcome;
+        outcome.table = studyCsvHeader();
+        for (const std::size_t position : positions) {
+            if (!rows_[position].made) read(position);
+            const Row& row = rows_[position];
+            outcome.table += row.text;
+            if (row.failure) outcome.failed.push_back(*row.failure);
+        }
+        return outcome;
+    }
+
+private:
+    struct Row {
+        bool made = false;
+        std::string text;
+        std::optional<std::string> failure;  // "name: reason"
+    };
+    fs::path out_;
+    std::span<const StudyCase> cases_;
+    std::vector<Row> rows_;
+};
 
 struct Interrupted {
     int signal = 0;
@@ -128,7 +194,7 @@ struct Interrupted {
 // Runs the cases at the given positions on the worker processes; each case's folder is
 // complete when it returns, or the study was interrupted.
 void runCases(const StudyOptions& options, const fs::path& out, const fs::path& library,
-              std::span<const StudyCase> cases, const std::vector<std::size_t>& toRun) {
+              std::span<const StudyCase> cases, const std::vector<std::size_t>& toRun, CaseTable& table) {
     if (toRun.empty()) return;
     const std::size_t workers = std::min({options.jobs.value_or(processorCount()), mostWorkers(), toRun.size()});
     std::vector<std::string> arguments{"study", "--worker", "--library", library.string()};
@@ -136,13 +202,15 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     if (options.caseReports) arguments.emplace_back("--case-reports");
     WorkerPool pool(arguments, workers);
     // Each worker holds a few cases, the first of them running, so that it goes on to the next
-    // without waiting for the study to read its reply, however busy the machine is.
+    // without waiting for the study to read its reply, however busy the machine is. The last
+    // cases go one at a time to whichever worker is free, so that all end together.
     constexpr std::size_t casesHeldPerWorker = 3;
     std::vector<std::deque<std::size_t>> held(workers);
     std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
     const auto fill = [&](std::size_t worker) {
-        while (held[worker].size() < casesHeldPerWorker && !waiting.empty()) {
+        const auto holds = [&] { return waiting.size() > workers ? casesHeldPerWorker : 1; };
+        while (held[worker].size() < holds() && !waiting.empty()) {
             const StudyCase& studyCase = cases[waiting.front()];
             held[worker].push_back(waiting.front());
             waiting.pop_front();
@@ -182,6 +250,7 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
                     keepOnlyListingAndLog(folder);
                     writeCaseSummary(folder, studyCase, CaseOutcome{false, crashedWorkerReason(event.end), {}, {}, {}});
                 }
+                table.read(its.front());
                 its.pop_front();
                 ++finished;
                 waiting.insert(waiting.begin(), its.begin(), its.end());
@@ -196,33 +265,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         if (event.reply != caseDoneReply || its.empty()) {
             throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
+        table.read(its.front());
         its.pop_front();
         ++finished;
         fill(event.worker);
     }
-}
-
-struct TableOutcome {
-    std::string table;
-    std::vector<std::string> failed;  // "name: reason"
-};
-
-// The table of the cases at the given positions, from their folders, read one at a time.
-TableOutcome caseTable(const fs::path& out, std::span<const StudyCase> cases, const std::vector<std::size_t>& positions) {
-    TableOutcome outcome;
-    outcome.table = studyCsvHeader();
-    for (const std::size_t position : positions) {
-        const StudyCase& studyCase = cases[position];
-        auto record = readCaseRecord(caseFolder(out, studyCase));
-        if (record && !sameDefinition(record->definition, studyCase)) record.reset();
-        if (!record) {
-            outcome.failed.push_back(studyCase.name + ": has not run");
-        } else if (!record->ok) {
-            outcome.failed.push_back(studyCase.name + ": " + record->reason);
-        }
-        outcome.table += studyCsvRow(studyCase, record ? &*record : nullptr);
-    }
-    return outcome;
 }
 
 // What the study did, with where its table went and, when it wrote one, its report.
@@ -286,7 +333,7 @@ int mergeStudy(const fs::path& out) {
     const fs::path casesFile = out / studyCasesName;
     const std::vector<StudyCase> cases = readCases(casesFile);
     const StudyLock lock(out / studyLockName, out);
-    const TableOutcome table = caseTable(out, cases, allPositions(cases.size()));
+    const TableOutcome table = CaseTable(out, cases).outcome(allPositions(cases.size()));
     writeTableAndReport(out, table, cases);
     return tellOutcome("Study", cases.size(), 0, table, out / studyTableName, out / studyReportName);
 }
@@ -317,24 +364,33 @@ int runStudy(const StudyOptions& options) {
         if (fileText(casesRecord) != text) writeWhole(casesRecord, text, "study's cases file");
     }
 
+    CaseTable caseTable(out, cases);
     std::vector<std::size_t> positions;
     std::vector<std::size_t> toRun;
+    const std::set<fs::path::string_type> present = caseFoldersPresent(out);
     for (std::size_t position = 0; position < cases.size(); ++position) {
         if (options.shard && !options.shard->holds(position + 1)) continue;
         positions.push_back(position);
-        if (options.force || !isDone(caseFolder(out, cases[position]), cases[position], options)) {
+        if (options.force || !present.contains(nameAsPath(cases[position].name).native())) {
+            toRun.push_back(position);
+            continue;
+        }
+        const std::optional<CaseRecord> record = recordOf(out, cases[position]);
+        if (isDone(caseFolder(out, cases[position]), record, options)) {
+            caseTable.add(position, record);
+        } else {
             toRun.push_back(position);
         }
     }
     try {
-        runCases(options, out, library, cases, toRun);
+        runCases(options, out, library, cases, toRun, caseTable);
     } catch (const Interrupted& interrupted) {
         std::fprintf(userErrors(), "type274-run: interrupted; the unfinished cases' folders were removed\n");
         constexpr int signalExitBase = 128;
         return signalExitBase + interrupted.signal;
     }
 
-    const TableOutcome table = caseTable(out, cases, positions);
+    const TableOutcome table = caseTable.outcome(positions);
     if (options.shard) {
         const fs::path part = parts / (shardName + ".csv");
         writeWhole(part, table.table, "study's part table");

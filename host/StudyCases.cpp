@@ -125,7 +125,12 @@ std::vector<StudyCase> readCases(const std::filesystem::path& file) {
     const auto headerLine = lines.nextContent();
     if (!headerLine) throw RunError(inputError, source + ": no header row (it must name the column 'name')");
     const std::string header(*headerLine);
-    const std::vector<std::string_view> names = splitFields(header);
+    const auto fieldsOf = [&](std::string_view line) {
+        QuotedFields split = splitQuotedFields(line);
+        if (split.fault) fail(*split.fault);
+        return std::move(split.fields);
+    };
+    const std::vector<std::string> names = fieldsOf(header);
     std::vector<const CaseColumn*> columns;
     for (std::size_t position = 0; position < names.size(); ++position) {
         const auto known = std::find_if(caseColumns.begin(), caseColumns.end(),
@@ -147,7 +152,7 @@ std::vector<StudyCase> readCases(const std::filesystem::path& file) {
     std::vector<StudyCase> cases;
     std::map<std::string, std::uint64_t> lineOfFolder;  // by the name in lower case
     while (const auto line = lines.nextContent()) {
-        const std::vector<std::string_view> fields = splitFields(*line);
+        const std::vector<std::string> fields = fieldsOf(*line);
         if (fields.size() != columns.size()) {
             fail("the row has " + std::to_string(fields.size()) + " fields, the header names " +
                  std::to_string(columns.size()));
@@ -266,7 +271,7 @@ std::string casesCsv(std::span<const StudyCase> cases) {
     }
     text += '\n';
     for (const StudyCase& c : cases) {
-        text += c.name + ',' + c.inputFile.string() + ',' + roundTrip(c.deck.parameterValues[heatpump::parameter::flowRate]) + ',' +
+        text += csvField(c.name) + ',' + csvField(c.inputFile.string()) + ',' + roundTrip(c.deck.parameterValues[heatpump::parameter::flowRate]) + ',' +
                 roundTrip(c.deck.parameterValues[heatpump::parameter::specificHeat]) + ',' +
                 std::to_string(c.deck.inputs) + ',' + std::to_string(c.deck.parameters) + ',' +
                 std::to_string(c.deck.derivatives) + '\n';

@@ -147,7 +147,8 @@ The cases:
                         to the cases file's folder; empty for the built-in year), flow_rate,
                         specific_heat, inputs, parameters and derivatives; one row is one
                         case, and a missing column or an empty field takes the default of a
-                        single run (type274-run --help). Names must be unique, also ignoring
+                        single run (type274-run --help). A field that holds a comma is put in
+                        double quotes, a quote in it doubled. Names must be unique, also ignoring
                         case, and usable as a folder's name on every system: no control
                         characters, none of / \ : * ? " < > |, not ending in a point or a
                         blank, no device name such as CON. Otherwise the study is refused,

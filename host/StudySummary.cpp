@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "CsvLines.h"
 #include "JsonText.h"
 #include "NumberText.h"
 #include "PendingOutputFile.h"
@@ -165,16 +166,6 @@ std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder) {
     record.reason = *reason->text();
     record.summary = std::move(*summary);
     return record;
-}
-
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
 }
 
 std::string studyCsvHeader() {

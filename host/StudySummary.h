@@ -65,7 +65,4 @@ std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder);
 std::string studyCsvHeader();
 std::string studyCsvRow(const StudyCase& definition, const CaseRecord* record);
 
-// A field of a CSV row, quoted when it holds a comma, a quote or a line end.
-std::string csvField(std::string_view text);
-
 }  // namespace type274run

@@ -103,7 +103,8 @@ const type274Page = (function () {
   // separate, the two series' scales and the axes.
   function pairedAxes(first, second, sharedLabel) {
     if (!sizesDiffer(first.values, second.values)) {
-      return { separate: false, scales: ["y", "y"], axes: [fittingAxis({ scale: "y", label: sharedLabel })] };
+      return { separate: false, scales: ["y", "y"], axes: [fittingAxis({ scale: "y", label: sharedLabel })],
+               scaleOptions: { y: { auto: true } } };
     }
     return {
       separate: true,
@@ -111,6 +112,25 @@ const type274Page = (function () {
       axes: [fittingAxis({ scale: first.key, label: first.label, stroke: first.colour }),
              fittingAxis({ scale: second.key, side: 1, label: second.label, stroke: second.colour,
                            grid: { show: false } })],
+      scaleOptions: { [first.key]: ownScale(flatLineShares[0]), [second.key]: ownScale(flatLineShares[1]) },
+    };
+  }
+
+  // A flat line is drawn across the middle of its scale, so two flat lines on scales of their
+  // own would cover each other: the first is kept at two thirds of the chart's height and the
+  // second at one third, each axis still reading its value.
+  const flatLineShares = [2 / 3, 1 / 3];
+  const flatLineSpan = 0.2;  // of the value, or 1 for a value of 0
+  const rangePadding = 0.1;
+  function ownScale(shareBelow) {
+    return {
+      auto: true,
+      range: (chart, min, max) => {
+        if (min === null || max === null) return [min, max];
+        if (min !== max) return uPlot.rangeNum(min, max, rangePadding, true);
+        const span = min === 0 ? 1 : Math.abs(min) * flatLineSpan;
+        return [min - span * shareBelow, min + span * (1 - shareBelow)];
+      },
     };
   }
 

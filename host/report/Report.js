@@ -182,14 +182,15 @@
   // own when their sizes differ.
   function modeChart(container, name, title, columnName, quantity) {
     const [heatingKey, coolingKey] = [`heating_${columnName}`, `cooling_${columnName}`];
-    const { separate, scales: [heatingScale, coolingScale], axes: valueAxes } = pairedAxes(
+    const { separate, scales: [heatingScale, coolingScale], axes: valueAxes, scaleOptions } = pairedAxes(
       { key: "heating", values: lines[heatingKey], label: withUnit(`heating ${quantity}`, columnName), colour: heatingColour },
       { key: "cooling", values: lines[coolingKey], label: withUnit(`cooling ${quantity}`, columnName), colour: coolingColour },
       withUnit(quantity, columnName));
     const axes = [{ label: withUnit("time", "time") }, ...valueAxes];
     const chart = timeChart(container, name, title, axes,
                             [{ key: heatingKey, label: `heating ${quantity}`, colour: heatingColour, scale: heatingScale },
-                             { key: coolingKey, label: `cooling ${quantity}`, colour: coolingColour, scale: coolingScale }]);
+                             { key: coolingKey, label: `cooling ${quantity}`, colour: coolingColour, scale: coolingScale }],
+                            scaleOptions);
     addNote(chart, separate
       ? `Heating on the left axis, cooling on the right: their sizes differ too much for one scale.`
       : `Heating and cooling on one scale.`);
@@ -201,8 +202,9 @@
 
   // A chart against time of the given lines, each { key, label, colour, scale }: one series a
   // line, or for buckets a series of the highest and one of the lowest values with a band between.
-  function timeChart(container, name, title, axes, lineSpecs) {
-    const scales = { x: { time: false } };
+  // A scale not among `scaleOptions` fits its lines.
+  function timeChart(container, name, title, axes, lineSpecs, scaleOptions = {}) {
+    const scales = { x: { time: false }, ...scaleOptions };
     const series = [{ label: "time" }];
     const values = [chartTime];
     const bands = [];

@@ -107,12 +107,11 @@
           const name = `${figure} against ${parameter}${group.label ? ` at ${group.label}` : ""}`;
           const values = lines.map(([column]) => group.rows.map((point) => numberOf(field(point.row, column))));
           // Two figures whose sizes differ too much for one scale each have a scale and an axis of their own.
-          const { separate, scales: lineScales, axes: valueAxes } = lines.length === 2
+          const { separate, scales: lineScales, axes: valueAxes, scaleOptions } = lines.length === 2
             ? pairedAxes(...lines.map(([column, label], index) => ({ key: column, values: [values[index]], label,
                                                                       colour: colours[index] })), axisLabel)
-            : { separate: false, scales: ["y"], axes: [fittingAxis({ label: axisLabel })] };
-          const scales = { x: { time: false } };
-          for (const scale of lineScales) scales[scale] = { auto: true };
+            : { separate: false, scales: ["y"], axes: [fittingAxis({ label: axisLabel })], scaleOptions: { y: { auto: true } } };
+          const scales = { x: { time: false }, ...scaleOptions };
           const chart = addChart(cell, name, title, {
             scales,
             axes: [{ label: parameter }, ...valueAxes],

@@ -179,6 +179,28 @@ TEST_F(Study, ASweepIsTheCartesianProductWrittenToCasesCsvWithGeneratedNames) {
     EXPECT_EQ(rows[9].at("specific_heat"), "1");
 }
 
+// Text fields may be quoted as spreadsheets write them, and the study writes its cases file so
+// that a merge reads the same cases back.
+TEST_F(Study, QuotedFieldsOfTheCasesFileAreReadAndWrittenBack) {
+    writeFile("house, v2.csv", "time,load,entering_temperature\n1,3000,10\n2,-3000,25\n");
+    writeFile("cases.csv", "\"name\",\"input\",flow_rate\n \"north, site\" ,\"house, v2.csv\",900\n\"  south\",,\"1100\"\n");
+    const ToolResult study = runTool({"study", "cases.csv", "--out", "out"});
+    ASSERT_EQ(study.exitCode, 0) << study.err;
+    const std::vector<CsvRow> rows = studyRows(work() / "out" / "study.csv");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at("name"), "north, site");
+    EXPECT_EQ(rows[0].at("input"), "house, v2.csv");
+    EXPECT_EQ(rows[0].at("steps"), "2");
+    EXPECT_EQ(rows[1].at("name"), "  south");
+    EXPECT_EQ(rows[1].at("flow_rate"), "1100");
+    EXPECT_TRUE(fs::exists(work() / "out" / "cases" / "north, site" / "summary.json"));
+
+    const std::string table = bytesOf(work() / "out" / "study.csv");
+    const ToolResult merged = runTool({"study", "--merge", "out"});
+    ASSERT_EQ(merged.exitCode, 0) << merged.err;
+    EXPECT_EQ(bytesOf(work() / "out" / "study.csv"), table);
+}
+
 struct RefusedCases {
     std::string label;
     std::string cases;
@@ -209,7 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCases{"NotPositive", "name,specific_heat\na,0\n", "line 2: column 2 (specific_heat): '0' is not a positive number"},
         RefusedCases{"NotWhole", "name,inputs\na,2.5\n", "line 2: column 2 (inputs): '2.5' is not a whole number"},
         RefusedCases{"FieldCount", "name,flow_rate\na,1,2\n", "line 2: the row has 3 fields, the header names 2"},
-        RefusedCases{"NoCases", "name\n", "the header is followed by no cases"}),
+        RefusedCases{"NoCases", "name\n", "the header is followed by no cases"},
+        RefusedCases{"QuoteNotClosed", "name,flow_rate\n\"north, 900\n", "line 2: the quote at character 1 is not closed"},
+        RefusedCases{"AfterTheQuote", "name,flow_rate\n \"north\" site,900\n",
+                     "line 2: character 10 follows a quoted field; a comma or the line's end must"},
+        RefusedCases{"QuoteInName", "name\n\"say \"\"hi\"\"\"\n", "line 2: column 1 (name): 'say \"hi\"' holds a character"}),
     [](const auto& info) { return info.param.label; });
 
 struct RefusedCommand {

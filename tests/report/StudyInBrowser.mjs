@@ -136,8 +136,10 @@ async function checkCharts(page, name, rows, swept) {
 }
 
 // A series on a scale of its own reaches at least this share up its chart's height; one flat at
-// the foot of another's scale does not.
-const smallestHeightShare = 0.4;
+// the foot of another's scale does not. Two flat series on scales of their own are drawn at
+// least this share of the height apart, so that neither covers the other.
+const smallestHeightShare = 0.3;
+const flatSeriesApart = 0.25;
 
 async function checkFailedCases(page, name, rows) {
   const listed = await page.evaluate(() => [...document.querySelectorAll("#failed-table tr")].slice(1)
@@ -271,6 +273,10 @@ await withBrowser(async (browser) => {
         check(`flow-rate-sweep: ${series.label} reaches up its chart`,
               series.hasValues && series.heightShare >= smallestHeightShare, JSON.stringify(series));
       }
+      // Neither depends on the flow rate: the two flat lines are drawn apart.
+      const [heating, cooling] = ratios.series.map((series) => series.heightShare);
+      check("flow-rate-sweep: the flat mean capacity/power lines are drawn apart",
+            heating - cooling >= flatSeriesApart, JSON.stringify(ratios.series));
       check("flow-rate-sweep: each mean capacity/power has an axis of its own", JSON.stringify(ratios.axes.slice(1)) ===
             JSON.stringify(ratios.series.map((series) => ({ label: series.label, scale: series.scale }))),
             JSON.stringify(ratios.axes));
