@@ -67,6 +67,17 @@ double experimentLimit(const Instance& instance) {
 
 void evaluateOutputs(Instance& instance) { evaluateModel({instance.values, model.variables.size()}); }
 
+// The outputs of the values just set, inlined into the setter; on 32-bit x86 reached by a jump
+// at its end instead, since inlined there it leaves the setter's loop too few of that processor's
+// registers, so that the setter spills and realigns its stack on every call.
+#if defined(__i386__)
+[[gnu::noinline]]
+#endif
+Status evaluatedAfterSetting(double* values) {
+    evaluateModel({values, model.variables.size()});
+    return Status::ok;
+}
+
 // The values of the references copied out, each reference checked against the model's count.
 Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
                  double values[]) {
@@ -364,8 +375,7 @@ Status setReals(void* handle, const char* function, const ValueReference referen
         if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
         inputs[offset] = values[i];
     }
-    evaluateOutputs(*instance);
-    return Status::ok;
+    return evaluatedAfterSetting(instance->values);
 }
 
 Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
