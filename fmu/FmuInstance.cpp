@@ -65,17 +65,9 @@ double experimentLimit(const Instance& instance) {
     return fail(instance, function, "unknown value reference %u", reference);
 }
 
-void evaluateOutputs(Instance& instance) { evaluateModel({instance.values, model.variables.size()}); }
-
-// The outputs of the values just set, inlined into the setter; on 32-bit x86 reached by a jump
-// at its end instead, since inlined there it leaves the setter's loop too few of that processor's
-// registers, so that the setter spills and realigns its stack on every call.
-#if defined(__i386__)
-[[gnu::noinline]]
-#endif
-Status evaluatedAfterSetting(double* values) {
-    evaluateModel({values, model.variables.size()});
-    return Status::ok;
+void evaluateOutputs(Instance& instance) {
+    evaluateModel({instance.values, model.variables.size()});
+    instance.outputsCurrent = true;
 }
 
 // The values of the references copied out, each reference checked against the model's count.
@@ -92,19 +84,30 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
     return Status::ok;
 }
 
-// A getter that the quick test did not let through: the state and the arrays checked, then
-// every reference as it is copied.
-[[gnu::cold, gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function,
-                                                    const ValueReference references[], std::size_t count,
-                                                    double values[]) {
-    if (!allowedIn(instance, instance.version->readableStates)) return refuseInState(instance, function);
+// A getter that the quick test did not let through: the state and the arrays checked, every
+// reference checked before the model is evaluated, and the model evaluated only when an output
+// is asked for.
+[[gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function, unsigned allowedStates,
+                                         const ValueReference references[], std::size_t count, double values[]) {
+    if (!allowedIn(instance, allowedStates)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
+    if (instance.outputsCurrent) return copyReals(instance, function, references, count, values);
+    bool outputAsked = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ModelVariable* variable = findVariable(references[i]);
+        if (variable == nullptr) return refuseUnknown(instance, function, references[i]);
+        outputAsked = outputAsked || variable->causality == Causality::output;
+    }
+    if (outputAsked) evaluateOutputs(instance);
     return copyReals(instance, function, references, count, values);
 }
 
-// Each reference checked in full, its value too where the model restricts it, and set.
-Status setEachChecked(Instance& instance, const char* function, const ValueReference references[],
-                      std::size_t count, const double values[]) {
+// A setter that the quick test did not let through: each reference checked in full, its value
+// too where the model restricts it. Values that the quick test let through are set again, to
+// the same.
+[[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
+                                                    const ValueReference references[], std::size_t count,
+                                                    const double values[]) {
     if (!allowedIn(instance, settable)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -123,18 +126,8 @@ Status setEachChecked(Instance& instance, const char* function, const ValueRefer
         }
         instance.values[reference] = values[i];
     }
+    if (count > 0) instance.outputsCurrent = false;
     return Status::ok;
-}
-
-// A setter that the quick test did not let through. Values that the quick test let through are
-// set again, to the same; the outputs follow whatever was set, before a refusal too, since a
-// failed FMI 2.0 instance may still be read.
-[[gnu::cold, gnu::noinline]] Status setRealsChecked(Instance& instance, const char* function,
-                                                    const ValueReference references[], std::size_t count,
-                                                    const double values[]) {
-    const Status status = setEachChecked(instance, function, references, count, values);
-    evaluateOutputs(instance);
-    return status;
 }
 
 }  // namespace
@@ -159,12 +152,13 @@ Status advanceChecked(Instance& instance, const char* function, double communica
     if (instance.stopTimeDefined && end > instance.stopTime && !samePoint(end, instance.stopTime)) {
         return fail(instance, function, "the step to %.17g passes the stop time %.17g", end, instance.stopTime);
     }
-    instance.time() = end;
+    completeStep(instance, end);
     return Status::ok;
 }
 
 Status fail(Instance& instance, const char* function, const char* format, ...) {
     enterState(instance, failed);
+    instance.outputsCurrent = false;
     if (instance.logger == nullptr || !instance.loggingOn) return Status::error;
     char text[messageCapacity];
     const int prefix = std::snprintf(text, sizeof text, "%s: ", function);
@@ -234,15 +228,14 @@ void freeInstance(void* handle) {
 void enterState(Instance& instance, State state) {
     instance.state = state;
     instance.quickInputs = quickInputsIn(state);
-    instance.quickReads = allowedIn(instance, instance.version->readableStates) ? model.variables.size() : 0;
     instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
 void startOver(Instance& instance) {
     enterState(instance, instantiated);
     setStartValues({instance.values, model.variables.size()});
-    evaluateOutputs(instance);
     instance.time() = model.defaultExperiment.startTime;
+    instance.outputsCurrent = false;
     instance.startTime = model.defaultExperiment.startTime;
     instance.stopTimeDefined = false;
     instance.stopTime = 0.0;
@@ -337,26 +330,16 @@ Status refuseNullArrays(Instance& instance, const char* function, std::size_t co
     return fail(instance, function, "null array for %llu value references", wide(count));
 }
 
-Status getReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
-                double values[]) {
+Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
+                std::size_t count, double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // No value reference at all still needs the state checked.
-    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
-        return getRealsChecked(*instance, function, references, count, values);
+    // Current outputs mean a state in which they may be read: the state needs no test of its own,
+    // and no value reference at all is simply none to copy.
+    if (!instance->outputsCurrent || !noneNull(references, values)) [[unlikely]] {
+        return getRealsChecked(*instance, function, allowedStates, references, count, values);
     }
-    // Read once: the compiler cannot tell the values from the instance. The state is checked
-    // with each reference, as no reference passes where nothing may be read.
-    const ValueReference quickReads = instance->quickReads;
-    const double* const current = instance->values;
-    for (std::size_t i = 0; i < count; ++i) {
-        const ValueReference reference = references[i];
-        if (reference >= quickReads) [[unlikely]] {
-            return getRealsChecked(*instance, function, references, count, values);
-        }
-        values[i] = current[reference];
-    }
-    return Status::ok;
+    return copyReals(*instance, function, references, count, values);
 }
 
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
@@ -375,7 +358,8 @@ Status setReals(void* handle, const char* function, const ValueReference referen
         if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
         inputs[offset] = values[i];
     }
-    return evaluatedAfterSetting(instance->values);
+    instance->outputsCurrent = false;
+    return Status::ok;
 }
 
 Status noVariablesOfType(Instance& instance, const char* function, const ValueReference references[],
@@ -402,11 +386,17 @@ Status notSupported(void* handle, const char* function, const char* reason) {
     return fail(*instance, function, "not supported: %s", reason);
 }
 
+void completeStep(Instance& instance, double end) {
+    instance.time() = end;
+    // The outputs at the end of the step computed now, while the master's next calls proceed.
+    if (!instance.outputsCurrent) evaluateOutputs(instance);
+}
+
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {
     if (!usualStep(instance, communicationPoint, stepSize)) [[unlikely]] {
         return advanceChecked(instance, function, communicationPoint, stepSize);
     }
-    instance.time() = communicationPoint + stepSize;
+    completeStep(instance, communicationPoint + stepSize);
     return Status::ok;
 }
 

@@ -57,8 +57,6 @@ struct Version {
     const char* tokenName;
     // Whether a model exchange time before the experiment's start time is refused.
     bool timeFromStart;
-    // The states in which the variables may be read.
-    unsigned readableStates;
 };
 
 // What the importer hands over when it instantiates.
@@ -81,13 +79,12 @@ struct Instance {
     // How many of the inputs, from the first on, may be set in the instance's state without a
     // check of their values: none where inputs may not be set.
     ValueReference quickInputs;
-    // How many variables, from the first on, may be read in the instance's state: all of them
-    // where the version lets them be read, none elsewhere.
-    ValueReference quickReads;
     Interface kind;
-    // Changed through enterState, which keeps quickInputs, quickReads and stepLimit its own.
-    State state;
+    State state;  // changed through enterState, which keeps quickInputs and stepLimit its own
     bool loggingOn;
+    // The outputs are those of the present inputs and parameters; only ever true in a state in
+    // which they may be read.
+    bool outputsCurrent;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;
     bool stopTimeDefined;
@@ -155,13 +152,13 @@ bool noneNull(const Pointee*... pointers) {
     if (common != 0) [[likely]] return true;
     return ((pointers != nullptr) && ...);
 }
+
 [[gnu::cold, gnu::noinline]] Status refuseNullArrays(Instance& instance, const char* function, std::size_t count);
 
-// The getter and the setter of the model's variables: the state, the arrays and every value
-// reference checked, and a value where the model restricts it. The outputs are always those of
-// the present inputs and parameters: the setter computes them, so the getter only copies.
-Status getReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
-                double values[]);
+// The getter and the setter of the model's variables, allowed in the given states; the state,
+// the arrays and every value reference checked, and a value where the model restricts it.
+Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
+                std::size_t count, double values[]);
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]);
 // A getter or setter of a type that the model has no variables of, once the version has
@@ -182,8 +179,10 @@ inline bool usualStep(const Instance& instance, double communicationPoint, doubl
            !(end > instance.stepLimit);
 }
 
+// A usual step made: the time moved to its end and the outputs there computed, unless current.
+void completeStep(Instance& instance, double end);
 // The step from the communication point, checked against the state, the instance's time and
-// its stop time. The outputs follow the inputs directly, so a step only moves the time.
+// its stop time; the outputs at its end computed.
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize);
 // The same for a step that is not usual: every check in turn, each refusal with its reason.
 [[gnu::cold, gnu::noinline]] Status advanceChecked(Instance& instance, const char* function,

@@ -28,17 +28,16 @@ void sendToLogger(const fmu::Instance& instance, const char* text) {
     logger(instance.environment, instance.name, fmi2Error, fmu::errorCategory, escaped);
 }
 
-// Getters may be called from initialisation on, in the error state too.
-constexpr unsigned afterInitialisation = fmu::anyState & ~fmu::instantiated;
-
 constexpr fmu::Version fmi2{
     sendToLogger,
     {"instantiated", "initialization mode", "event mode", "continuous-time mode", "step complete", "terminated",
      "error"},
     "GUID",
     false,
-    afterInitialisation,
 };
+
+// Getters may be called from initialisation on, in the error state too.
+constexpr unsigned afterInitialisation = fmu::anyState & ~fmu::instantiated;
 // The model exchange evaluations, in the error state too.
 constexpr unsigned evaluation = fmu::modelExchangeEvaluation | fmu::failed;
 constexpr unsigned coSimulationStatus = fmu::stepMode | fmu::terminated | fmu::failed;
@@ -148,7 +147,7 @@ fmi2Status fmi2Reset(fmi2Component c) {
 }
 
 fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Real value[]) {
-    return status(fmu::getReals(c, "fmi2GetReal", vr, nvr, value));
+    return status(fmu::getReals(c, "fmi2GetReal", afterInitialisation, vr, nvr, value));
 }
 
 fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Integer value[]) {
@@ -163,8 +162,7 @@ fmi2Status fmi2GetString(fmi2Component c, const fmi2ValueReference vr[], size_t 
     return noVariablesOfType(c, "fmi2GetString", afterInitialisation, vr, nvr, value, "String");
 }
 
-// Flattened: the model's evaluation, from the model's own unit, inlined into the setter.
-[[gnu::flatten]] fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, const fmi2Real value[]) {
+fmi2Status fmi2SetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, const fmi2Real value[]) {
     return status(fmu::setReals(c, "fmi2SetReal", vr, nvr, value));
 }
 
@@ -278,7 +276,8 @@ fmi2Status fmi2GetRealOutputDerivatives(fmi2Component c, const fmi2ValueReferenc
         fmu::notSupported(c, "fmi2GetRealOutputDerivatives", "the FMU declares maxOutputDerivativeOrder=\"0\""));
 }
 
-fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
+// Flattened: the model's evaluation, from the model's own unit, inlined into the step.
+[[gnu::flatten]] fmi2Status fmi2DoStep(fmi2Component c, fmi2Real currentCommunicationPoint,
                                        fmi2Real communicationStepSize, fmi2Boolean noSetFMUStatePriorToCurrentPoint) {
     (void)noSetFMUStatePriorToCurrentPoint;
     const char* function = "fmi2DoStep";

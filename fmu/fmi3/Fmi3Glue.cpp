@@ -22,15 +22,14 @@ void sendToLogMessage(const fmu::Instance& instance, const char* text) {
     logMessage(instance.environment, fmi3Error, fmu::errorCategory, text);
 }
 
-constexpr unsigned gettable = fmu::anyState & ~(fmu::instantiated | fmu::failed);
-
 constexpr fmu::Version fmi3{
     sendToLogMessage,
     {"Instantiated", "Initialization Mode", "Event Mode", "Continuous-Time Mode", "Step Mode", "Terminated", "error"},
     "instantiation token",
     true,
-    gettable,
 };
+
+constexpr unsigned gettable = fmu::anyState & ~(fmu::instantiated | fmu::failed);
 
 fmi3Status status(Status core) { return static_cast<fmi3Status>(core); }
 
@@ -261,11 +260,10 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, gettable, nValueReferences, valueReferences, values, nValues);
     }
-    return status(fmu::getReals(instance, function, valueReferences, nValueReferences, values));
+    return status(fmu::getReals(instance, function, gettable, valueReferences, nValueReferences, values));
 }
 
-// Flattened: the model's evaluation, from the model's own unit, inlined into the setter.
-[[gnu::flatten]] fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
+fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
     if (nValues != nValueReferences) [[unlikely]] {
@@ -551,9 +549,11 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
                                     "the FMU declares maxOutputDerivativeOrder=\"0\""));
 }
 
-fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoint, fmi3Float64 communicationStepSize,
-                      fmi3Boolean noSetFMUStatePriorToCurrentPoint, fmi3Boolean* eventHandlingNeeded,
-                      fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
+// Flattened: the model's evaluation, from the model's own unit, inlined into the step.
+[[gnu::flatten]] fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoint,
+                                       fmi3Float64 communicationStepSize, fmi3Boolean noSetFMUStatePriorToCurrentPoint,
+                                       fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation,
+                                       fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
     (void)noSetFMUStatePriorToCurrentPoint;
     auto* self = static_cast<fmu::Instance*>(instance);
     if (self == nullptr) return fmi3Error;
@@ -562,9 +562,11 @@ fmi3Status fmi3DoStep(fmi3Instance instance, fmi3Float64 currentCommunicationPoi
         return checkedStep(*self, "fmi3DoStep", currentCommunicationPoint, communicationStepSize, eventHandlingNeeded,
                            terminateSimulation, earlyReturn, lastSuccessfulTime);
     }
+    // The results written first: a usual step cannot fail, and the pointers are then free before
+    // the model's evaluation.
     const double end = currentCommunicationPoint + communicationStepSize;
     writeStepResults(end, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime);
-    self->time() = end;
+    fmu::completeStep(*self, end);
     return fmi3OK;
 }
 
