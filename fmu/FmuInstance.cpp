@@ -210,6 +210,7 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     instance->name = name;
     instance->release = importer.release;
     instance->values = values;
+    instance->inputs = values + model.firstInput;
     instance->kind = kind;
     startOver(*instance);
     return instance;
@@ -351,7 +352,7 @@ Status setReals(void* handle, const char* function, const ValueReference referen
     }
     // Read once: the compiler cannot tell the values from the instance.
     const ValueReference quickInputs = instance->quickInputs;
-    double* const inputs = instance->values + model.firstInput;
+    double* const inputs = instance->inputs;
     for (std::size_t i = 0; i < count; ++i) {
         // One comparison: below the first input, the offset wraps round past the inputs.
         const ValueReference offset = references[i] - model.firstInput;

@@ -76,6 +76,9 @@ struct Instance {
     const char* name;
     Release release;
     double* values;
+    // The first input among the values, held on its own so that the setter stores by the offset
+    // it checked, with no second register for the value reference (which 32-bit x86 lacks).
+    double* inputs;
     // How many of the inputs, from the first on, may be set in the instance's state without a
     // check of their values: none where inputs may not be set.
     ValueReference quickInputs;
