@@ -254,11 +254,15 @@ WorkerEvent WorkerPool::next() {
 }
 
 void WorkerPool::stopAll() {
+    // Every worker is told first and waited for after, so that they end side by side.
     for (Worker& worker : platform_->workers) {
         if (worker.process < 0) continue;
         ::kill(worker.process, SIGKILL);
         closeDescriptor(worker.requests);
         closeDescriptor(worker.replies);
+    }
+    for (Worker& worker : platform_->workers) {
+        if (worker.process < 0) continue;
         waitFor(worker.process);
         worker = Worker{};
     }

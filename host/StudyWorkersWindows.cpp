@@ -264,9 +264,12 @@ WorkerEvent WorkerPool::next() {
 }
 
 void WorkerPool::stopAll() {
+    // Every worker is told first and waited for after, so that they end side by side.
+    for (Worker& worker : platform_->workers) {
+        if (worker.process != nullptr) TerminateProcess(worker.process, 1);
+    }
     for (Worker& worker : platform_->workers) {
         if (worker.process != nullptr) {
-            TerminateProcess(worker.process, 1);
             if (!worker.ended) {
                 // The read must be over before its buffer goes.
                 CancelIo(worker.replies);
