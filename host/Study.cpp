@@ -120,11 +120,15 @@ bool isDone(const fs::path& folder, const std::optional<CaseRecord>& record, con
     return true;
 }
 
-// The record in the case's folder, when it is of the case's definition.
-std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCase) {
-    auto record = readCaseRecord(caseFolder(out, studyCase));
+// The record, when it is of the case's definition.
+std::optional<CaseRecord> ofDefinition(std::optional<CaseRecord> record, const StudyCase& studyCase) {
     if (record && !sameDefinition(record->definition, studyCase)) record.reset();
     return record;
+}
+
+// The record in the case's folder, when it is of the case's definition.
+std::optional<CaseRecord> recordOf(const fs::path& out, const StudyCase& studyCase) {
+    return ofDefinition(readCaseRecord(caseFolder(out, studyCase)), studyCase);
 }
 
 // The names of the folders in the study's folder of cases, listed at once, so that the cases of
@@ -162,6 +166,10 @@ public:
         row.made = true;
     }
     void read(std::size_t position) { add(position, recordOf(out_, cases_[position])); }
+    // The row from the summary that the case's worker wrote and replied.
+    void addReplied(std::size_t position, std::string_view summaryJson) {
+        add(position, ofDefinition(caseRecordOf(summaryJson), cases_[position]));
+    }
 
     // The table of the cases at the given positions; a row not made yet is read now.
     TableOutcome outcome(const std::vector<std::size_t>& positions) {
@@ -208,25 +216,36 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     std::vector<std::deque<std::size_t>> held(workers);
     std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
+    // The study makes the cases' folders in their order, ahead of the workers and while it has
+    // nothing else to do: workers making folders side by side in one folder would wait on each
+    // other. A folder that cannot be made here is the worker's to report.
+    std::size_t foldersMade = 0;
+    const auto makeNextFolder = [&] {
+        std::error_code ignored;
+        fs::create_directory(caseFolder(out, cases[toRun[foldersMade++]]), ignored);
+    };
+    const auto makeFoldersUpTo = [&](std::size_t position) {
+        while (foldersMade < toRun.size() && toRun[foldersMade] <= position) makeNextFolder();
+    };
     const auto fill = [&](std::size_t worker) {
         const auto holds = [&] { return waiting.size() > workers ? casesHeldPerWorker : 1; };
         while (held[worker].size() < holds() && !waiting.empty()) {
             const StudyCase& studyCase = cases[waiting.front()];
+            makeFoldersUpTo(waiting.front());
             held[worker].push_back(waiting.front());
             waiting.pop_front();
             // A worker that has gone is told by its end.
             if (!pool.send(worker, caseRequestText({caseFolder(out, studyCase), studyCase}))) return;
         }
     };
-    // A case whose summary is written is complete, also when its worker's reply was not read.
+    // A case whose summary is written is complete, also when its worker's reply was not read;
+    // the folders of the others, made but not complete, go.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
-        for (const auto& workerCases : held) {
-            for (const std::size_t unfinished : workerCases) {
-                const fs::path folder = caseFolder(out, cases[unfinished]);
-                std::error_code ignored;
-                if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
-            }
+        for (std::size_t made = 0; made < foldersMade; ++made) {
+            const fs::path folder = caseFolder(out, cases[toRun[made]]);
+            std::error_code ignored;
+            if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
         }
         throw Interrupted{signal};
     };
@@ -235,7 +254,12 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         fill(worker);
     }
     while (finished < toRun.size()) {
-        const WorkerEvent event = pool.next();
+        std::optional<WorkerEvent> ready = foldersMade < toRun.size() ? pool.ready() : std::nullopt;
+        if (!ready && foldersMade < toRun.size()) {
+            makeNextFolder();
+            continue;
+        }
+        const WorkerEvent event = ready ? std::move(*ready) : pool.next();
         if (event.kind == WorkerEvent::Kind::interrupted) interrupt(event.signal);
         std::deque<std::size_t>& its = held[event.worker];
         if (event.kind == WorkerEvent::Kind::ended) {
@@ -262,10 +286,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
             }
             continue;
         }
-        if (event.reply != caseDoneReply || its.empty()) {
+        const std::optional<std::string_view> summary = summaryOfReply(event.reply);
+        if (!summary || its.empty()) {
             throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
-        table.read(its.front());
+        table.addReplied(its.front(), *summary);
         its.pop_front();
         ++finished;
         fill(event.worker);

@@ -118,11 +118,13 @@ std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outc
     return out;
 }
 
-void writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition, const CaseOutcome& outcome) {
+std::string writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition,
+                             const CaseOutcome& outcome) {
     PendingOutputFile file(folder / caseSummaryName, "case summary");
-    const std::string text = caseSummaryJson(definition, outcome);
+    std::string text = caseSummaryJson(definition, outcome);
     file.write(text.data(), text.size());
     file.commit();
+    return text;
 }
 
 std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder) {
@@ -130,7 +132,11 @@ std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder) {
     if (!in) return std::nullopt;
     std::ostringstream content;
     content << in.rdbuf();
-    auto summary = parseJson(content.str());
+    return caseRecordOf(content.str());
+}
+
+std::optional<CaseRecord> caseRecordOf(std::string_view summaryJson) {
+    auto summary = parseJson(summaryJson);
     if (!summary) return std::nullopt;
     const JsonValue* name = summary->member("name");
     const JsonValue* definition = summary->member("definition");

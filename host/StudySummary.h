@@ -44,10 +44,12 @@ struct CaseOutcome {
     FigureLines summary;  // the figures as the single run's summary shows them
 };
 
+// The summary as one line of JSON, with its line end.
 std::string caseSummaryJson(const StudyCase& definition, const CaseOutcome& outcome);
-// Writes the case's summary.json in one step: under a temporary name, then renamed. Throws
-// RunError with fileError.
-void writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition, const CaseOutcome& outcome);
+// Writes the case's summary.json in one step: under a temporary name, then renamed; the text
+// written. Throws RunError with fileError.
+std::string writeCaseSummary(const std::filesystem::path& folder, const StudyCase& definition,
+                             const CaseOutcome& outcome);
 
 // A case's folder as read back: its definition, its status and its summary.
 struct CaseRecord {
@@ -59,6 +61,8 @@ struct CaseRecord {
 
 // The record in the folder, or nothing when the folder holds no complete summary.json.
 std::optional<CaseRecord> readCaseRecord(const std::filesystem::path& folder);
+// The record that a summary's text gives, or nothing when it is not a complete summary.
+std::optional<CaseRecord> caseRecordOf(std::string_view summaryJson);
 
 // The study's table: its header line, then one line per case, from the case's record; a case
 // without a record is a failed row that says it has not run.

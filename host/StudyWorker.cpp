@@ -204,6 +204,25 @@ std::optional<CaseRequest> readCaseRequest(std::FILE* stream) {
     return request;
 }
 
+constexpr char replySeparator = ' ';
+constexpr char replyEnd = '\n';
+
+std::string caseDoneReplyText(std::string_view summaryJson) {
+    std::string reply(caseDoneReply);
+    reply += replySeparator;
+    reply += summaryJson;
+    if (reply.back() != replyEnd) reply += replyEnd;
+    return reply;
+}
+
+std::optional<std::string_view> summaryOfReply(std::string_view reply) {
+    if (!reply.starts_with(caseDoneReply) || reply.size() <= caseDoneReply.size() ||
+        reply[caseDoneReply.size()] != replySeparator) {
+        return std::nullopt;
+    }
+    return reply.substr(caseDoneReply.size() + 1);
+}
+
 std::string crashedWorkerReason(const WorkerEnd& end) {
     if (end.endedByStop()) return stoppedByLibrary;
     return "the worker process running the case " + end.description();
@@ -219,14 +238,35 @@ void keepOnlyListingAndLog(const fs::path& folder) {
     for (const fs::path& other : others) fs::remove_all(other, ignored);
 }
 
+namespace {
+
+// The case's folder made empty: a folder that is there, most often one just made by the study,
+// is emptied in place; anything else there is replaced by a new folder.
+void makeEmptyFolder(const fs::path& folder, std::error_code& failed) {
+    if (fs::symlink_status(folder, failed).type() == fs::file_type::directory) {
+        std::vector<fs::path> entries;
+        for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
+            entries.push_back(entry->path());
+        }
+        for (const fs::path& entry : entries) {
+            if (!failed) fs::remove_all(entry, failed);
+        }
+        return;
+    }
+    failed.clear();
+    fs::remove_all(folder, failed);
+    if (!failed) fs::create_directories(folder, failed);
+}
+
+}  // namespace
+
 ExitStatus runStudyWorker(const WorkerSettings& settings) {
     prepareWorkerForFaults();
     const fs::path startingDirectory = fs::current_path();
     std::FILE* requests = standardInputBytes();
     while (const auto request = readCaseRequest(requests)) {
         std::error_code failed;
-        fs::remove_all(request->folder, failed);
-        fs::create_directories(request->folder, failed);
+        makeEmptyFolder(request->folder, failed);
         if (!failed) fs::current_path(request->folder, failed);
         if (failed) {
             throw RunError(fileError, "cannot make the case's folder '" + request->folder.string() +
@@ -235,8 +275,8 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
         const CaseOutcome outcome = runCase(*request, settings);
         releaseCaseListing();
         fs::current_path(startingDirectory);
-        writeCaseSummary(request->folder, request->definition, outcome);
-        if (std::fprintf(stdout, "%s\n", caseDoneReply.data()) < 0 || std::fflush(stdout) != 0) {
+        const std::string reply = caseDoneReplyText(writeCaseSummary(request->folder, request->definition, outcome));
+        if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size() || std::fflush(stdout) != 0) {
             throw RunError(fileError, "cannot reply to the study: " + std::string(std::strerror(errno)));
         }
     }

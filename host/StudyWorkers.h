@@ -67,6 +67,8 @@ public:
     bool send(std::size_t worker, std::string_view request);
     // The next event: a worker's reply line, a worker's end or an interrupt.
     WorkerEvent next();
+    // The next event when one is there already; nothing, without waiting, when none is.
+    std::optional<WorkerEvent> ready();
     // Ends every worker at once and waits for them.
     void stopAll();
 

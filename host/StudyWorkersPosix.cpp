@@ -104,6 +104,9 @@ struct WorkerPool::Platform {
     std::array<int, 2> interrupts{noDescriptor, noDescriptor};
     std::array<struct sigaction, std::size(interruptingSignals)> previousHandlers{};
     struct sigaction previousBrokenPipe {};
+
+    // The next event; nothing when `wait` is false and none is there yet.
+    std::optional<WorkerEvent> nextEvent(bool wait);
 };
 
 WorkerPool::WorkerPool(std::vector<std::string> arguments, std::size_t workers)
@@ -193,10 +196,13 @@ bool WorkerPool::send(std::size_t index, std::string_view request) {
     return true;
 }
 
-WorkerEvent WorkerPool::next() {
-    std::vector<Worker>& workers = platform_->workers;
+WorkerEvent WorkerPool::next() { return *platform_->nextEvent(true); }
+
+std::optional<WorkerEvent> WorkerPool::ready() { return platform_->nextEvent(false); }
+
+std::optional<WorkerEvent> WorkerPool::Platform::nextEvent(bool wait) {
     for (;;) {
-        std::vector<pollfd> watched{{platform_->interrupts[0], POLLIN, 0}};
+        std::vector<pollfd> watched{{interrupts[0], POLLIN, 0}};
         for (const Worker& worker : workers) {
             if (worker.replies != noDescriptor) watched.push_back({worker.replies, POLLIN, 0});
         }
@@ -205,13 +211,15 @@ WorkerEvent WorkerPool::next() {
         const int waitForever = -1;
         bool buffered = false;
         for (const Worker& worker : workers) buffered = buffered || worker.received.find('\n') != std::string::npos;
-        if (::poll(watched.data(), watched.size(), buffered ? timeoutForBuffered : waitForever) < 0) {
+        const int readyCount = ::poll(watched.data(), watched.size(), buffered || !wait ? timeoutForBuffered : waitForever);
+        if (readyCount < 0) {
             if (errno == EINTR) continue;
             throw RunError(internalError, std::string("cannot wait for the workers: ") + std::strerror(errno));
         }
+        if (readyCount == 0 && !buffered) return std::nullopt;
         if (watched[0].revents != 0) {
             unsigned char signal = 0;
-            if (::read(platform_->interrupts[0], &signal, 1) == 1) {
+            if (::read(interrupts[0], &signal, 1) == 1) {
                 WorkerEvent event;
                 event.kind = WorkerEvent::Kind::interrupted;
                 event.signal = signal;

@@ -129,6 +129,9 @@ std::string WorkerEnd::description() const {
 struct WorkerPool::Platform {
     std::vector<std::string> arguments;
     std::vector<Worker> workers;
+
+    // The next event; nothing when `wait` is false and none is there yet.
+    std::optional<WorkerEvent> nextEvent(bool wait);
 };
 
 WorkerPool::WorkerPool(std::vector<std::string> arguments, std::size_t workers)
@@ -211,8 +214,11 @@ bool WorkerPool::send(std::size_t index, std::string_view request) {
     return true;
 }
 
-WorkerEvent WorkerPool::next() {
-    std::vector<Worker>& workers = platform_->workers;
+WorkerEvent WorkerPool::next() { return *platform_->nextEvent(true); }
+
+std::optional<WorkerEvent> WorkerPool::ready() { return platform_->nextEvent(false); }
+
+std::optional<WorkerEvent> WorkerPool::Platform::nextEvent(bool wait) {
     for (;;) {
         if (WaitForSingleObject(interruptEvent, 0) == WAIT_OBJECT_0) {
             ResetEvent(interruptEvent);
@@ -240,7 +246,8 @@ WorkerEvent WorkerPool::next() {
             watchedWorker.push_back(index);
         }
         const DWORD signalled =
-            WaitForMultipleObjects(static_cast<DWORD>(watched.size()), watched.data(), FALSE, INFINITE);
+            WaitForMultipleObjects(static_cast<DWORD>(watched.size()), watched.data(), FALSE, wait ? INFINITE : 0);
+        if (signalled == WAIT_TIMEOUT) return std::nullopt;
         if (signalled == WAIT_FAILED) cannot("wait for the workers");
         const std::size_t slot = signalled - WAIT_OBJECT_0;
         if (slot == 0) continue;

@@ -58,18 +58,20 @@ TEST_P(StudyInterrupted, StopsTheWorkersRemovesTheUnfinishedCasesAndKeepsTheComp
     const int signal = GetParam();
     // Opening a FIFO that nobody writes holds the second case's worker.
     ASSERT_EQ(mkfifo((work() / "held.fifo").c_str(), 0600), 0);
-    writeFile("cases.csv", "name,input\ndone,\nheld,held.fifo\n");
-    BackgroundRun study = startTool({"study", "cases.csv", "--out", "out", "--jobs", "2"});
+    // The study makes the folders of the cases after it while its one worker waits.
+    writeFile("cases.csv", "name,input\ndone,\nheld,held.fifo\nlater-1,\nlater-2,\nlater-3,\n");
+    BackgroundRun study = startTool({"study", "cases.csv", "--out", "out", "--jobs", "1"});
     ASSERT_TRUE(study.started());
     ASSERT_TRUE(eventually([&] {
-        return fs::exists(work() / "out/cases/done/summary.json") && fs::exists(work() / "out/cases/held/listing");
+        return fs::exists(work() / "out/cases/done/summary.json") && fs::exists(work() / "out/cases/held/listing") &&
+               fs::exists(work() / "out/cases/later-3");
     }));
     study.signal(signal);
     const ToolResult ended = study.finish();
     EXPECT_EQ(ended.exitCode, 128 + signal);
     EXPECT_PRED_FORMAT2(Contains, ended.err, "type274-run: interrupted; the unfinished cases' folders were removed");
     EXPECT_TRUE(fs::exists(work() / "out/cases/done/summary.json"));
-    EXPECT_FALSE(fs::exists(work() / "out/cases/held"));
+    EXPECT_EQ(filesIn(work() / "out/cases"), std::vector<std::string>{"done"});
     EXPECT_FALSE(fs::exists(work() / "out/study.csv"));
 }
 
