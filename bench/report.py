@@ -175,6 +175,19 @@ the test of each call's count of values (4) and of the step's four result pointe
 the minimal FMU does not make, two register copies that the getter and the setter keep for
 their checked paths and an alignment instruction in the getter (3), less the copy of the
 minimal step's status (-1).
+
+Then 117 (FMI 2.0) and 132 (FMI 3.0), against 98 and 103 (callgrind, 2026-12-26): the two arrays
+of a getter or a setter, and the four result pointers of the FMI 3.0 step, are tested together
+by the bits they have in common, none when one is null (pointers with no bit in common take the
+test of each, a few instructions more, not the checked path); the FMU code's loops are not
+aligned, since their padding was executed on every call. For the 32-bit build: the setter
+stores by the offset it checked, from the first input held on its own, so that its loop no
+longer reloads from the stack; the model takes std::abs for the cooling ratio, which mingw-w64's
+math.h made an x87 instruction through memory. Computing the outputs in the setter instead, so
+that neither the step nor the getter tests whether they are current, gave 112 and 127, but
+under Wine it made the step slower (paired ratios of 1.24 to 1.33 and 1.44 to 1.59 against 1.14
+to 1.21 and 1.16 to 1.33 for the previous binaries in the same runs), inlined into the setter or
+reached by a jump from it, so the outputs are computed in the step as before.
 """
 
 INTRODUCTION = """\

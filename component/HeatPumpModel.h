@@ -54,7 +54,8 @@ inline HeatPumpOutputs heatPumpPerformance(double load, double enteringTemperatu
     }
     const double C = coolingCapacity(Tin);
     const double P = coolingPower(Tin);
-    const double R = std::fabs(load / C);
+    // std::abs rather than fabs, which mingw-w64's math.h makes an x87 instruction through memory.
+    const double R = std::abs(load / C);
     const double Tout = Tin + (R * P + C) / W;
     return {R, Tout, C / P, P};
 }

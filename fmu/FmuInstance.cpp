@@ -210,6 +210,7 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     instance->name = name;
     instance->release = importer.release;
     instance->values = values;
+    instance->inputs = values + model.firstInput;
     instance->kind = kind;
     startOver(*instance);
     return instance;
@@ -336,7 +337,7 @@ Status getReals(void* handle, const char* function, unsigned allowedStates, cons
     if (instance == nullptr) return Status::error;
     // Current outputs mean a state in which they may be read: the state needs no test of its own,
     // and no value reference at all is simply none to copy.
-    if (!instance->outputsCurrent || references == nullptr || values == nullptr) [[unlikely]] {
+    if (!instance->outputsCurrent || !noneNull(references, values)) [[unlikely]] {
         return getRealsChecked(*instance, function, allowedStates, references, count, values);
     }
     return copyReals(*instance, function, references, count, values);
@@ -346,13 +347,12 @@ Status setReals(void* handle, const char* function, const ValueReference referen
                 const double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // Each a branch of its own: the usual call passes them all with one jump each.
-    if (count == 0) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
-    if (references == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
-    if (values == nullptr) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+        return setRealsChecked(*instance, function, references, count, values);
+    }
     // Read once: the compiler cannot tell the values from the instance.
     const ValueReference quickInputs = instance->quickInputs;
-    double* const inputs = instance->values + model.firstInput;
+    double* const inputs = instance->inputs;
     for (std::size_t i = 0; i < count; ++i) {
         // One comparison: below the first input, the offset wraps round past the inputs.
         const ValueReference offset = references[i] - model.firstInput;

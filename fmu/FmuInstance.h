@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "FmuModel.h"
 
@@ -75,6 +76,9 @@ struct Instance {
     const char* name;
     Release release;
     double* values;
+    // The first input among the values, held on its own so that the setter stores by the offset
+    // it checked, with no second register for the value reference (which 32-bit x86 lacks).
+    double* inputs;
     // How many of the inputs, from the first on, may be set in the instance's state without a
     // check of their values: none where inputs may not be set.
     ValueReference quickInputs;
@@ -141,6 +145,17 @@ Instance* enterCompletedIntegratorStep(void* handle, const char* function, const
 inline bool nullArrays(std::size_t count, const void* references, const void* values) {
     return count > 0 && (references == nullptr || values == nullptr);
 }
+
+// Whether none of the pointers is null, for the usual call in one test of their bits taken
+// together: where one is null they have none in common. Only real pointers with no bit in common,
+// which a master's rarely are, need the test of each.
+template <class... Pointee>
+bool noneNull(const Pointee*... pointers) {
+    const std::uintptr_t common = (reinterpret_cast<std::uintptr_t>(pointers) & ...);
+    if (common != 0) [[likely]] return true;
+    return ((pointers != nullptr) && ...);
+}
+
 [[gnu::cold, gnu::noinline]] Status refuseNullArrays(Instance& instance, const char* function, std::size_t count);
 
 // The getter and the setter of the model's variables, allowed in the given states; the state,

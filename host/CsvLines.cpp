@@ -136,7 +136,7 @@ std::optional<std::string_view> CsvLines::nextContentOfAnyForm() {
         if (line->ends_with('\r')) line->remove_suffix(1);
         if (line->size() > longestCsvLine) failTooLong(number_);
         const std::string_view content = trimmed(*line);
-        if (!content.empty() && content.front() != '#') return line;
+        if (!content.empty() && content.front() != commentMark) return line;
     }
 }
 

@@ -43,6 +43,9 @@ QuotedFields splitQuotedFields(std::string_view line);
 // line end, or begins or ends with a blank.
 std::string csvField(std::string_view text);
 
+// What starts a comment line, after any blanks.
+inline constexpr char commentMark = '#';
+
 // The longest line read, its line end aside: a longer one is refused, so that memory stays
 // bounded whatever the stream holds.
 inline constexpr std::size_t longestCsvLine = std::size_t{4} << 20;
@@ -85,7 +88,11 @@ private:
 inline std::optional<std::string_view> CsvLines::nextContent() {
     const char* const start = buffer_.data() + begin_;
     const std::size_t available = end_ - begin_;
-    if (number_ == 0 || available == 0 || *start == '\n' || isBlank(*start) || *start == '#') {
+    // One comparison tells the usual first character (a digit, a sign, a point) from a line end,
+    // a blank and the comment mark, which all lie at or below it; whatever else it sends to the
+    // general reading is read there as well.
+    static_assert('\n' < commentMark && ' ' < commentMark && '\t' < commentMark);
+    if (number_ == 0 || available == 0 || *start <= commentMark) {
         return nextContentOfAnyForm();
     }
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));

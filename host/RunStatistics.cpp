@@ -45,11 +45,15 @@ MonthSpan monthOf(double time) {
 
 double meanOf(double sum, std::uint64_t count) { return count > 0 ? sum / static_cast<double>(count) : notAvailable; }
 
-// Widens the range to a finite value; a range of NaN holds none yet.
-void widen(double& lowest, double& highest, double value) {
-    if (!std::isfinite(value)) return;
+// Widens the range to a value known to be finite; a range of NaN holds none yet.
+void widenToFinite(double& lowest, double& highest, double value) {
     if (!(value >= lowest)) lowest = value;
     if (!(value <= highest)) highest = value;
+}
+
+// Widens the range to a finite value and leaves it for any other.
+void widen(double& lowest, double& highest, double value) {
+    if (std::isfinite(value)) widenToFinite(lowest, highest, value);
 }
 
 }  // namespace
@@ -141,33 +145,42 @@ void RunStatistics::add(const StepResult& step) {
     const double leaving = out[heatpump::output::leavingTemperature];
     const double capacityToPower = out[heatpump::output::capacityToPower];
     const double power = out[heatpump::output::power];
+    const double cooledBy = entering - leaving;
+    const double energy = capacityRate_ * std::fabs(cooledBy) * step.length;
+    // Nearly every step is finite throughout, which one test tells (a value times zero is zero
+    // when it is finite and NaN otherwise); only the others are looked at value by value.
+    static_assert(heatpump::output::power + 1 == heatpump::output::count, "every output enters the test");
+    const bool finite = step.length * 0.0 + energy * 0.0 + partLoadRatio * 0.0 + leaving * 0.0 +
+                            capacityToPower * 0.0 + power * 0.0 ==
+                        0.0;
+    const bool lengthFinite = finite || std::isfinite(step.length);
+    const bool partLoadRatioFinite = finite || std::isfinite(partLoadRatio);
+    const bool leavingFinite = finite || std::isfinite(leaving);
+    const bool capacityToPowerFinite = finite || std::isfinite(capacityToPower);
+    const bool energyFinite = finite || std::isfinite(energy);
     // A NaN load takes the cooling branch, as in the component.
     const bool heating = step.inputs[heatpump::input::load] >= 0.0;
-    const bool lengthFinite = std::isfinite(step.length);
     if (heating) {
         ++period.heatingSteps;
         if (lengthFinite) period.heatingHours += step.length;
-        if (std::isfinite(capacityToPower)) {
+        if (capacityToPowerFinite) {
             period.heatingCapacityToPowerSum += capacityToPower;
             ++period.heatingCapacityToPowerSteps;
         }
     } else {
         ++period.coolingSteps;
         if (lengthFinite) period.coolingHours += step.length;
-        if (std::isfinite(capacityToPower)) {
+        if (capacityToPowerFinite) {
             period.coolingCapacityToPowerSum += capacityToPower;
             ++period.coolingCapacityToPowerSteps;
         }
     }
-    widen(period.lowestPartLoadRatio, period.highestPartLoadRatio, partLoadRatio);
-    widen(period.lowestLeavingTemperature, period.highestLeavingTemperature, leaving);
+    if (partLoadRatioFinite) widenToFinite(period.lowestPartLoadRatio, period.highestPartLoadRatio, partLoadRatio);
+    if (leavingFinite) widenToFinite(period.lowestLeavingTemperature, period.highestLeavingTemperature, leaving);
     if (partLoadRatio > fullLoad) {
         ++period.stepsAboveFullLoad;
         count(finding::aboveFullLoad, step.time);
     }
-    const double cooledBy = entering - leaving;
-    const double energy = capacityRate_ * std::fabs(cooledBy) * step.length;
-    const bool energyFinite = std::isfinite(energy);
     if (energyFinite && cooledBy > 0.0) period.energyDrawnFromLoop += energy;
     if (energyFinite && cooledBy < 0.0) period.energyRejectedToLoop += energy;
 
@@ -176,8 +189,6 @@ void RunStatistics::add(const StepResult& step) {
         count(finding::unlikeRealHeatPumps, step.time);
     }
 
-    bool finite = lengthFinite && energyFinite;
-    for (const double value : out) finite = finite && std::isfinite(value);
     if (!finite) count(finding::notFinite, step.time);
     // The capacity is the ratio times the power; a zero or negative one, or a zero or negative
     // power, means the fits were used past the temperatures where they make sense.

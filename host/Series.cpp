@@ -11,17 +11,6 @@ Series::Series(std::string description, std::unique_ptr<StepSource> source)
     hasFollowing_ = hasCurrent_ && source_->read(following_);
 }
 
-const SeriesStep* Series::next() {
-    if (!started_) {
-        started_ = true;
-        return hasCurrent_ ? &current_ : nullptr;
-    }
-    if (!hasFollowing_) return nullptr;
-    current_ = following_;
-    hasFollowing_ = source_->read(following_);
-    return &current_;
-}
-
 namespace {
 
 // A wave of period 1 that follows sin(2 pi x) to within 0.05, made of two parabolic arcs: only

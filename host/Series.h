@@ -39,8 +39,18 @@ public:
 
     const std::string& description() const { return description_; }
     ColumnUnits units() const { return source_->units(); }
-    // The next step, or null at the end; it stays valid until the next call.
-    const SeriesStep* next();
+    // The next step, or null at the end; it stays valid until the next call. Inline, as the run
+    // asks it for every step.
+    const SeriesStep* next() {
+        if (!started_) {
+            started_ = true;
+            return hasCurrent_ ? &current_ : nullptr;
+        }
+        if (!hasFollowing_) return nullptr;
+        current_ = following_;
+        hasFollowing_ = source_->read(following_);
+        return &current_;
+    }
     // The step after the one `next` gave last; null when that was the last.
     const SeriesStep* following() const { return hasFollowing_ ? &following_ : nullptr; }
 

@@ -55,12 +55,38 @@ constexpr std::string_view decimalCommaHint =
     "; if the numbers have a decimal comma, write them with a decimal point (2.5, not 2,5)";
 
 constexpr std::size_t notRequired = requiredColumnCount;
+// Where each required column stands in a header that names them alone and in their order.
+constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] {
+    std::array<std::size_t, requiredColumnCount> positions{};
+    for (std::size_t role = 0; role < requiredColumnCount; ++role) positions[role] = role;
+    return positions;
+}();
 
-// The values of a row in the usual form: as many fields as the header and every required one
-// a plain finite number, maybe padded with blanks. False for anything else, which the careful
-// reading then takes apart: it gives every other form its reading or its message.
-bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
-                  std::array<double, requiredColumnCount>& values) {
+// The number of a field in the usual form, maybe padded with blanks, read into `value`; where
+// the field ends (at its separator, or at the line's end for the last field), or null for any
+// other form. An unpadded number, the most usual, is told before any blank is looked for.
+inline const char* plainField(const char* at, const char* end, bool last, double& value) {
+    const auto endsField = [end, last](const char* next) {
+        return last ? next == end : next != end && *next == ',';
+    };
+    while (at < end && isBlank(*at)) ++at;
+    const auto [after, error] = std::from_chars(at, end, value);
+    if (error != std::errc{}) return nullptr;
+    if (endsField(after)) return after;
+    const char* next = after;
+    while (next < end && isBlank(*next)) ++next;
+    return endsField(next) ? next : nullptr;
+}
+
+// Where a step holds the value of a required column.
+inline double& valueOf(SeriesStep& step, std::size_t role) {
+    return role == timeRole ? step.time : step.inputs[role - firstInputRole];
+}
+
+// The values of a row in the usual form, into the step: as many fields as the header and every
+// required one a plain finite number, maybe padded with blanks. False for anything else, which
+// the careful reading then takes apart: it gives every other form its reading or its message.
+bool readPlainRow(std::string_view line, std::span<const std::size_t> roles, SeriesStep& step) {
     const char* at = line.data();
     const char* const end = at + line.size();
     for (std::size_t column = 0; column < roles.size(); ++column) {
@@ -71,17 +97,27 @@ bool readPlainRow(std::string_view line, std::span<const std::size_t> roles,
             at = last ? end : comma + 1;
             continue;
         }
-        while (at < end && isBlank(*at)) ++at;
-        double value = 0.0;
-        const auto [after, error] = std::from_chars(at, end, value);
-        if (error != std::errc{} || !std::isfinite(value)) return false;
-        const char* next = after;
-        while (next < end && isBlank(*next)) ++next;
-        if (last ? next != end : next == end || *next != ',') return false;
-        values[roles[column]] = value;
+        double& value = valueOf(step, roles[column]);
+        const char* const next = plainField(at, end, last, value);
+        if (next == nullptr || !std::isfinite(value)) return false;
         at = next + 1;
     }
     return true;
+}
+
+// The same for a header of the required columns alone and in their order, as nearly every
+// series has it: a loop of known length, with no table of roles to follow.
+bool readOrderedRow(std::string_view line, SeriesStep& step) {
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    for (std::size_t role = 0; role < requiredColumnCount; ++role) {
+        const char* const next = plainField(at, end, role + 1 == requiredColumnCount, valueOf(step, role));
+        if (next == nullptr) return false;
+        at = next + 1;
+    }
+    bool finite = std::isfinite(step.time);
+    for (const double input : step.inputs) finite = finite && std::isfinite(input);
+    return finite;
 }
 
 // The rows of a CSV series, taken apart as they are read. The header is read when the
@@ -103,8 +139,10 @@ private:
         throw RunError(inputError, where() + ", column " + std::to_string(column + 1) + " (" +
                                        escapedExcerpt(names_[column]) + ")" + complaint);
     }
-    // Takes the row apart field by field; throws naming what does not fit.
-    std::array<double, requiredColumnCount> readCarefully(std::string_view line) const;
+    // Takes the row apart field by field into the step; throws naming what does not fit. Out of
+    // line and cold, so that the usual row's reading keeps a small frame.
+    [[gnu::cold, gnu::noinline]] void readCarefully(std::string_view line, SeriesStep& step) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void failTimeOrder(double time) const;
 
     OwnedFile owned_;
     std::string source_;
@@ -115,10 +153,10 @@ private:
     // required column stands.
     std::vector<std::size_t> roles_;
     std::array<std::size_t, requiredColumnCount> positions_{};
-    std::array<double, requiredColumnCount> values_{};
+    // Whether the header names the required columns alone, in their order.
+    bool ordered_ = false;
     ColumnUnits units_;
-    std::uint64_t rows_ = 0;
-    // Before the first row, a time that every finite time follows.
+    // Before the first row, a time that every finite time follows, and no line.
     double previousTime_ = -std::numeric_limits<double>::infinity();
     std::uint64_t previousLine_ = 0;
 };
@@ -163,9 +201,10 @@ CsvSteps::CsvSteps(std::FILE* stream, OwnedFile owned, const std::string& source
         units_[role] = std::string(splitUnit(names_[*found]).unit);
         roles_[*found] = role;
     }
+    ordered_ = names_.size() == requiredColumnCount && positions_ == requiredColumnOrder;
 }
 
-std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view line) const {
+void CsvSteps::readCarefully(std::string_view line, SeriesStep& step) const {
     std::array<std::string_view, requiredColumnCount> fields{};
     std::size_t fieldCount = 0;
     for (std::string_view rest = line;;) {
@@ -186,32 +225,29 @@ std::array<double, requiredColumnCount> CsvSteps::readCarefully(std::string_view
         fail("the row has " + std::to_string(fieldCount) + " fields, the header names only " +
              std::to_string(names_.size()) + std::string(decimalCommaHint));
     }
-    std::array<double, requiredColumnCount> values{};
     for (std::size_t role = 0; role < requiredColumnCount; ++role) {
         const std::string_view field = fields[role];
         if (field.empty()) failInColumn(positions_[role], " is empty");
         const auto value = parseFiniteNumber(field);
         if (!value) failInColumn(positions_[role], ": " + quotedExcerpt(field) + " is not a finite number");
-        values[role] = *value;
+        valueOf(step, role) = *value;
     }
-    return values;
+}
+
+void CsvSteps::failTimeOrder(double time) const {
+    failInColumn(positions_[timeRole], ": time " + roundTrip(time) + " does not follow time " +
+                                           roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
+                                           "; times must increase");
 }
 
 bool CsvSteps::read(SeriesStep& step) {
     const auto line = lines_.nextContent();
     if (!line) {
-        if (rows_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
+        if (previousLine_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
         return false;
     }
-    if (!readPlainRow(*line, roles_, values_)) values_ = readCarefully(*line);
-    step.time = values_[timeRole];
-    for (std::size_t input = 0; input < step.inputs.size(); ++input) step.inputs[input] = values_[firstInputRole + input];
-    if (!(step.time > previousTime_)) {
-        failInColumn(positions_[timeRole], ": time " + roundTrip(step.time) + " does not follow time " +
-                                        roundTrip(previousTime_) + " of line " + std::to_string(previousLine_) +
-                                        "; times must increase");
-    }
-    ++rows_;
+    if (!(ordered_ ? readOrderedRow(*line, step) : readPlainRow(*line, roles_, step))) readCarefully(*line, step);
+    if (!(step.time > previousTime_)) failTimeOrder(step.time);
     previousTime_ = step.time;
     previousLine_ = lines_.number();
     return true;

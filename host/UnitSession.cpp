@@ -1,7 +1,5 @@
 #include "UnitSession.h"
 
-#include <limits>
-
 namespace type274run {
 
 namespace {
@@ -15,6 +13,9 @@ void specialMessage(const ComponentExports& library, ZodiraSpecialMessage kind) 
     library.messages(&code, blank, blank, &noUnit, &noType, textLength, textLength);
 }
 
+// The inputs of the version query and the initialisation call, which read none.
+constexpr UnitInputs noInputs{};
+
 }  // namespace
 
 UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
@@ -26,33 +27,16 @@ UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
     info_[ZODIRA_INFO_DERIVATIVES] = deck.derivatives;
 }
 
-void UnitSession::call() {
-    // The component reads no states or derivatives; the host still passes their arrays.
-    const std::array<double, 1> states{};
-    const std::array<double, 1> derivatives{};
-    library_.type274(&time_, inputs_.data(), outputs_.data(), states.data(), derivatives.data(), parameters_.data(),
-                     info_.data());
-}
-
 std::int32_t UnitSession::queryVersion() {
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
-    call();
+    call(noInputs);
     return info_[ZODIRA_INFO_PROTOCOL_VERSION];
 }
 
 void UnitSession::initialise() {
     specialMessage(library_, ZODIRA_MESSAGES_HEADERS);
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
-    call();
-}
-
-const UnitOutputs& UnitSession::step(double time, const UnitInputs& inputs) {
-    time_ = time;
-    inputs_ = inputs;
-    outputs_.fill(std::numeric_limits<double>::quiet_NaN());
-    info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
-    call();
-    return outputs_;
+    call(noInputs);
 }
 
 SessionEnd UnitSession::finish() {

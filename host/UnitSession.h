@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "ComponentLibrary.h"
 #include "RunSetting.h"
@@ -34,19 +35,31 @@ public:
     double startTime() const { return library_.startTime(); }
     double timeStep() const { return library_.timeStep(); }
     // The outputs of an ordinary call at `time`; an output the component left unwritten is NaN.
-    const UnitOutputs& step(double time, const UnitInputs& inputs);
+    // Inline, as the run makes it for every step.
+    const UnitOutputs& step(double time, const UnitInputs& inputs) {
+        time_ = time;
+        outputs_.fill(std::numeric_limits<double>::quiet_NaN());
+        info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
+        call(inputs);
+        return outputs_;
+    }
     // Writes the log's closing summary: a normal end, or a stop with errors when any were counted.
     SessionEnd finish();
 
 private:
-    void call();
+    void call(const UnitInputs& inputs) {
+        // The component reads no states or derivatives; the host still passes their arrays.
+        static constexpr std::array<double, 1> states{};
+        static constexpr std::array<double, 1> derivatives{};
+        library_.type274(&time_, inputs.data(), outputs_.data(), states.data(), derivatives.data(),
+                         parameters_.data(), info_.data());
+    }
 
     const ComponentExports& library_;
     std::array<std::int32_t, ZODIRA_INFO_LENGTH> elements_{};
     zodira::InfoRecord info_{elements_.data()};
     std::array<double, zodira::heatpump::parameters.size()> parameters_{};
     double time_ = 0.0;
-    UnitInputs inputs_{};
     UnitOutputs outputs_{};
 };
 

@@ -557,16 +557,11 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
     (void)noSetFMUStatePriorToCurrentPoint;
     auto* self = static_cast<fmu::Instance*>(instance);
     if (self == nullptr) return fmi3Error;
-    const auto checked = [=] {
+    if (!fmu::noneNull(eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime) ||
+        !fmu::usualStep(*self, currentCommunicationPoint, communicationStepSize)) [[unlikely]] {
         return checkedStep(*self, "fmi3DoStep", currentCommunicationPoint, communicationStepSize, eventHandlingNeeded,
                            terminateSimulation, earlyReturn, lastSuccessfulTime);
-    };
-    // Each a branch of its own: the usual call passes them all with one jump each.
-    if (eventHandlingNeeded == nullptr) [[unlikely]] return checked();
-    if (terminateSimulation == nullptr) [[unlikely]] return checked();
-    if (earlyReturn == nullptr) [[unlikely]] return checked();
-    if (lastSuccessfulTime == nullptr) [[unlikely]] return checked();
-    if (!fmu::usualStep(*self, currentCommunicationPoint, communicationStepSize)) [[unlikely]] return checked();
+    }
     // The results written first: a usual step cannot fail, and the pointers are then free before
     // the model's evaluation.
     const double end = currentCommunicationPoint + communicationStepSize;

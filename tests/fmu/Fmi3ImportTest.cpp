@@ -318,6 +318,27 @@ TEST_F(Fmi3Test, BadInstantiationsGiveNoInstanceAndSayWhy) {
               nullptr);
 }
 
+// Any one of a step's four result pointers null is refused, as all four are, with its reason.
+TEST_F(Fmi3Test, AStepWithAnyOneResultPointerNullIsRefused) {
+    constexpr std::size_t resultCount = 4;
+    for (std::size_t missing = 0; missing < resultCount; ++missing) {
+        fmi3Instance instance = initialised(Kind::coSimulation, startTime());
+        fmi3Boolean flags[3] = {};
+        fmi3Float64 lastSuccessfulTime = 0.0;
+        std::array<void*, resultCount> results{&flags[0], &flags[1], &flags[2], &lastSuccessfulTime};
+        results[missing] = nullptr;
+        fmi.messages().clear();
+        EXPECT_EQ(api().doStep(instance, startTime(), 1.0, true, static_cast<fmi3Boolean*>(results[0]),
+                               static_cast<fmi3Boolean*>(results[1]), static_cast<fmi3Boolean*>(results[2]),
+                               static_cast<fmi3Float64*>(results[3])),
+                  fmi3Error)
+            << "result " << missing;
+        ASSERT_EQ(fmi.messages().size(), 1u) << "result " << missing;
+        EXPECT_NE(fmi.messages().front().text.find("null result pointer"), std::string::npos)
+            << fmi.messages().front().text;
+    }
+}
+
 using Fmi3WrongCall = WrongCall<Fmi3>;
 using Fmi3WrongCallTest = WrongCallTest<Fmi3>;
 
@@ -370,6 +391,11 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Fmi3&, fmi3Instance c) {
                       const double value = 500.0;
                       return api().setFloat64(c, &variables().parameters[0], 1, &value, 1);
+                  }},
+        Fmi3WrongCall{"GetFloat64WithANullReferenceArray",
+                  [](Fmi3&, fmi3Instance c) {
+                      double values[4];
+                      return api().getFloat64(c, nullptr, 4, values, 4);
                   }},
         Fmi3WrongCall{"SetFloat64WithANullValueArray",
                   [](Fmi3&, fmi3Instance c) { return api().setFloat64(c, variables().inputs.data(), 2, nullptr, 2); }},

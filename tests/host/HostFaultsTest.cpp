@@ -432,6 +432,21 @@ TEST_F(HostFaults, NumbersTooSmallForADoubleReadAsZeroOfTheirSignAndOtherFormsAs
     EXPECT_TRUE(lines[5].starts_with("5,-0,7,-0,")) << lines[5];
 }
 
+// Blanks and tabs around the numbers, before a row and at its end, read as the bare numbers do,
+// whether the header names the required columns alone and in order or in another order among
+// others.
+TEST_F(HostFaults, PaddedNumbersReadAsBareOnesInEitherLayoutOfTheHeader) {
+    const ToolResult bare = runTool({"--input", "-", "--output", "-"}, std::string(header) + "1,3000,10\n2,-3000,25\n");
+    ASSERT_EQ(bare.exitCode, 0) << bare.err;
+    for (const std::string series : {std::string(header) + " 1\t, 3000 ,10 \n\t2,-3000\t,\t25\n",
+                                     std::string("note,entering_temperature,time,load\n a , 10 ,1, 3000\t\n"
+                                                 "b,\t25,\t2 ,-3000\n")}) {
+        const ToolResult run = runTool({"--input", "-", "--output", "-"}, series);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, bare.out) << series;
+    }
+}
+
 TEST_F(HostFaults, TheSummaryNamesWhereTheLogLinesWentWhenTheLogCannotBeCreated) {
     writeFile("series.csv", series(2));
     fs::create_directory(work() / "log");

@@ -398,6 +398,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {"series.csv, line 4, column 3 (entering_temperature): 'cold' is not a finite number"}},
         BadRunCase{"InfiniteField", {"--input", "series.csv"}, "time,load,entering_temperature\n1,inf,10\n", 3,
                    {"series.csv, line 2, column 2 (load): 'inf' is not a finite number"}},
+        // A row whose first character lies below the comment mark, as a quote does, is content.
+        BadRunCase{"QuotedField", {"--input", "series.csv"}, "time,load,entering_temperature\n\"1\",3000,10\n", 3,
+                   {"series.csv, line 2, column 1 (time): '\"1\"' is not a finite number"}},
         BadRunCase{"EmptyField", {"--input", "series.csv"}, "time,load,entering_temperature\n1, ,10\n", 3,
                    {"series.csv, line 2, column 2 (load) is empty"}},
         BadRunCase{"ShortRow", {"--input", "series.csv"}, "time,load,entering_temperature\n1,3000,10\n2,3000\n", 3,
