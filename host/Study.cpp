@@ -155,20 +155,16 @@ public:
     CaseTable(const fs::path& out, std::span<const StudyCase> cases) : out_(out), cases_(cases), rows_(cases.size()) {}
 
     void add(std::size_t position, const std::optional<CaseRecord>& record) {
-        const StudyCase& studyCase = cases_[position];
-        Row& row = rows_[position];
-        row.text = studyCsvRow(studyCase, record ? &*record : nullptr);
-        if (!record) {
-            row.failure = studyCase.name + ": has not run";
-        } else if (!record->ok) {
-            row.failure = studyCase.name + ": " + record->reason;
-        }
-        row.made = true;
+        rows_[position] = caseRow(cases_[position], record ? &*record : nullptr);
     }
     void read(std::size_t position) { add(position, recordOf(out_, cases_[position])); }
-    // The row from the summary that the case's worker wrote and replied.
-    void addReplied(std::size_t position, std::string_view summaryJson) {
-        add(position, ofDefinition(caseRecordOf(summaryJson), cases_[position]));
+    // The row that the case's worker made from the summary it wrote, and replied.
+    void addReplied(std::size_t position, std::string_view rowJson) {
+        if (std::optional<CaseRow> row = caseRowOf(rowJson)) {
+            rows_[position] = std::move(*row);
+        } else {
+            read(position);
+        }
     }
 
     // The table of the cases at the given positions; a row not made yet is read now.
@@ -176,8 +172,8 @@ public:
         TableOutcome outcome;
         outcome.table = studyCsvHeader();
         for (const std::size_t position : positions) {
-            if (!rows_[position].made) read(position);
-            const Row& row = rows_[position];
+            if (!rows_[position]) read(position);
+            const CaseRow& row = *rows_[position];
             outcome.table += row.text;
             if (row.failure) outcome.failed.push_back(*row.failure);
         }
@@ -185,14 +181,9 @@ public:
     }
 
 private:
-    struct Row {
-        bool made = false;
-        std::string text;
-        std::optional<std::string> failure;  // "name: reason"
-    };
     fs::path out_;
     std::span<const StudyCase> cases_;
-    std::vector<Row> rows_;
+    std::vector<std::optional<CaseRow>> rows_;
 };
 
 struct Interrupted {
@@ -288,11 +279,11 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
             }
             continue;
         }
-        const std::optional<std::string_view> summary = summaryOfReply(event.reply);
-        if (!summary || its.empty()) {
+        const std::optional<std::string_view> row = rowOfReply(event.reply);
+        if (!row || its.empty()) {
             throw RunError(internalError, "a worker replied " + quotedExcerpt(event.reply) + " when no case was done");
         }
-        table.addReplied(its.front(), *summary);
+        table.addReplied(its.front(), *row);
         its.pop_front();
         ++finished;
         fill(event.worker);

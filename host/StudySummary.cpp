@@ -207,4 +207,47 @@ std::string studyCsvRow(const StudyCase& listed, const CaseRecord* record) {
     return out + '\n';
 }
 
+CaseRow caseRow(const StudyCase& definition, const CaseRecord* record) {
+    CaseRow row{studyCsvRow(definition, record), std::nullopt};
+    if (record == nullptr) {
+        row.failure = definition.name + ": has not run";
+    } else if (!record->ok) {
+        row.failure = definition.name + ": " + record->reason;
+    }
+    return row;
+}
+
+namespace {
+
+constexpr std::string_view rowMember = "row";
+constexpr std::string_view failureMember = "failure";
+
+}  // namespace
+
+std::string caseRowJson(const CaseRow& row) {
+    std::string out = "{";
+    appendJsonString(out, rowMember);
+    out += ':';
+    appendJsonString(out, row.text);
+    out += ',';
+    appendJsonString(out, failureMember);
+    out += ':';
+    if (row.failure) {
+        appendJsonString(out, *row.failure);
+    } else {
+        out += "null";
+    }
+    return out + '}';
+}
+
+std::optional<CaseRow> caseRowOf(std::string_view json) {
+    const std::optional<JsonValue> value = parseJson(json);
+    const JsonValue* text = value ? value->member(rowMember) : nullptr;
+    const JsonValue* failure = value ? value->member(failureMember) : nullptr;
+    if (text == nullptr || !text->text() || failure == nullptr) return std::nullopt;
+    CaseRow row{*text->text(), std::nullopt};
+    if (failure->text()) row.failure = *failure->text();
+    return row;
+}
+
 }  // namespace type274run

@@ -69,4 +69,16 @@ std::optional<CaseRecord> caseRecordOf(std::string_view summaryJson);
 std::string studyCsvHeader();
 std::string studyCsvRow(const StudyCase& definition, const CaseRecord* record);
 
+// A case's row of the study's table, and for a case that did not complete, its name and why:
+// "name: reason".
+struct CaseRow {
+    std::string text;
+    std::optional<std::string> failure;
+};
+CaseRow caseRow(const StudyCase& definition, const CaseRecord* record);
+// The row as one line of JSON, as a worker replies it, and read back; nothing when the text is
+// not such a row.
+std::string caseRowJson(const CaseRow& row);
+std::optional<CaseRow> caseRowOf(std::string_view json);
+
 }  // namespace type274run

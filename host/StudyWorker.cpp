@@ -207,15 +207,15 @@ std::optional<CaseRequest> readCaseRequest(std::FILE* stream) {
 constexpr char replySeparator = ' ';
 constexpr char replyEnd = '\n';
 
-std::string caseDoneReplyText(std::string_view summaryJson) {
+std::string caseDoneReplyText(std::string_view rowJson) {
     std::string reply(caseDoneReply);
     reply += replySeparator;
-    reply += summaryJson;
-    if (reply.back() != replyEnd) reply += replyEnd;
+    reply += rowJson;
+    reply += replyEnd;
     return reply;
 }
 
-std::optional<std::string_view> summaryOfReply(std::string_view reply) {
+std::optional<std::string_view> rowOfReply(std::string_view reply) {
     if (!reply.starts_with(caseDoneReply) || reply.size() <= caseDoneReply.size() ||
         reply[caseDoneReply.size()] != replySeparator) {
         return std::nullopt;
@@ -275,7 +275,10 @@ ExitStatus runStudyWorker(const WorkerSettings& settings) {
         const CaseOutcome outcome = runCase(*request, settings);
         releaseCaseListing();
         fs::current_path(startingDirectory);
-        const std::string reply = caseDoneReplyText(writeCaseSummary(request->folder, request->definition, outcome));
+        const std::optional<CaseRecord> written =
+            caseRecordOf(writeCaseSummary(request->folder, request->definition, outcome));
+        const std::string reply =
+            caseDoneReplyText(caseRowJson(caseRow(request->definition, written ? &*written : nullptr)));
         if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size() || std::fflush(stdout) != 0) {
             throw RunError(fileError, "cannot reply to the study: " + std::string(std::strerror(errno)));
         }

@@ -33,12 +33,12 @@ std::string caseRequestText(const CaseRequest& request);
 std::optional<CaseRequest> readCaseRequest(std::FILE* stream);
 
 // The line with which a worker tells that a case's folder is complete: this word, a blank and
-// the case's summary.json as written there, which is one line. The study makes the case's row
-// of its table from it without reading the file back.
+// the case's row of the study's table as one line of JSON, made from the summary.json it wrote
+// there as the study makes it from the file, so that the study need not read the file back.
 inline constexpr std::string_view caseDoneReply = "done";
-std::string caseDoneReplyText(std::string_view summaryJson);
-// The summary that a worker's reply carries; nothing when the reply does not tell a case done.
-std::optional<std::string_view> summaryOfReply(std::string_view reply);
+std::string caseDoneReplyText(std::string_view rowJson);
+// The row that a reply carries; nothing when the reply does not tell a case done.
+std::optional<std::string_view> rowOfReply(std::string_view reply);
 
 // Runs cases from standard input until it ends, replying on standard output.
 ExitStatus runStudyWorker(const WorkerSettings& settings);
