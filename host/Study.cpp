@@ -207,24 +207,23 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
     std::vector<std::deque<std::size_t>> held(workers);
     std::deque<std::size_t> waiting(toRun.begin(), toRun.end());
     std::size_t finished = 0;
-    // The study makes the cases' folders in their order, ahead of the workers, while it has
-    // nothing else to do: workers making folders side by side in one folder would wait on each
-    // other. A case sent before the study came to its folder has it made by its worker, as does
-    // one whose folder could not be made here. `passed` counts the cases in the order to run
-    // whose folders are made or whose worker makes them.
-    std::size_t passed = 0;
+    // The study makes the cases' folders in their order: ahead of the workers while it has
+    // nothing else to do, or when it sends a case. Workers making folders side by side in one
+    // folder would wait on each other. A folder that cannot be made here is the worker's to
+    // make or report. The first `made` cases in the order to run have their folders.
+    std::size_t made = 0;
     const auto makeNextFolder = [&] {
         std::error_code ignored;
-        fs::create_directory(caseFolder(out, cases[toRun[passed++]]), ignored);
+        fs::create_directory(caseFolder(out, cases[toRun[made++]]), ignored);
     };
-    const auto passUpTo = [&](std::size_t position) {
-        while (passed < toRun.size() && toRun[passed] <= position) ++passed;
+    const auto makeFoldersUpTo = [&](std::size_t position) {
+        while (made < toRun.size() && toRun[made] <= position) makeNextFolder();
     };
     const auto fill = [&](std::size_t worker) {
         const auto holds = [&] { return waiting.size() > workers ? casesHeldPerWorker : 1; };
         while (held[worker].size() < holds() && !waiting.empty()) {
             const StudyCase& studyCase = cases[waiting.front()];
-            passUpTo(waiting.front());
+            makeFoldersUpTo(waiting.front());
             held[worker].push_back(waiting.front());
             waiting.pop_front();
             // A worker that has gone is told by its end.
@@ -232,10 +231,10 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         }
     };
     // A case whose summary is written is complete, also when its worker's reply was not read;
-    // the folders of the others that were made, by the study or a worker, go.
+    // the folders of the others that were made go.
     const auto interrupt = [&](int signal) {
         pool.stopAll();
-        for (std::size_t at = 0; at < passed; ++at) {
+        for (std::size_t at = 0; at < made; ++at) {
             const fs::path folder = caseFolder(out, cases[toRun[at]]);
             std::error_code ignored;
             if (!fs::exists(folder / caseSummaryName, ignored)) fs::remove_all(folder, ignored);
@@ -247,8 +246,8 @@ void runCases(const StudyOptions& options, const fs::path& out, const fs::path& 
         fill(worker);
     }
     while (finished < toRun.size()) {
-        std::optional<WorkerEvent> ready = passed < toRun.size() ? pool.ready() : std::nullopt;
-        if (!ready && passed < toRun.size()) {
+        std::optional<WorkerEvent> ready = made < toRun.size() ? pool.ready() : std::nullopt;
+        if (!ready && made < toRun.size()) {
             makeNextFolder();
             continue;
         }
