@@ -42,6 +42,8 @@ enum RequestField : std::size_t {
 };
 
 constexpr char fieldEnd = '\0';
+constexpr char replySeparator = ' ';
+constexpr char replyEnd = '\n';
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 [[noreturn]] void malformedRequest(const std::string& what) {
@@ -150,6 +152,21 @@ CaseOutcome runCase(const CaseRequest& request, const WorkerSettings& settings) 
     }
 }
 
+// Removes the folder's entries, each with all it holds, but those whose names `kept` tells.
+template <typename Kept>
+void removeEntries(const fs::path& folder, Kept kept, std::error_code& failed) {
+    std::vector<fs::path> removed;
+    for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
+        if (!kept(entry->path().filename())) removed.push_back(entry->path());
+    }
+    // Each is tried, whatever became of the one before; the first failure is the one told.
+    for (const fs::path& entry : removed) {
+        std::error_code entryFailed;
+        fs::remove_all(entry, entryFailed);
+        if (entryFailed && !failed) failed = entryFailed;
+    }
+}
+
 }  // namespace
 
 std::string caseRequestText(const CaseRequest& request) {
@@ -204,9 +221,6 @@ std::optional<CaseRequest> readCaseRequest(std::FILE* stream) {
     return request;
 }
 
-constexpr char replySeparator = ' ';
-constexpr char replyEnd = '\n';
-
 std::string caseDoneReplyText(std::string_view rowJson) {
     std::string reply(caseDoneReply);
     reply += replySeparator;
@@ -230,12 +244,8 @@ std::string crashedWorkerReason(const WorkerEnd& end) {
 
 void keepOnlyListingAndLog(const fs::path& folder) {
     std::error_code ignored;
-    std::vector<fs::path> others;
-    for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-        const fs::path name = entry.path().filename();
-        if (name != caseListingName && name != libraryLogFile()) others.push_back(entry.path());
-    }
-    for (const fs::path& other : others) fs::remove_all(other, ignored);
+    removeEntries(
+        folder, [](const fs::path& name) { return name == caseListingName || name == libraryLogFile(); }, ignored);
 }
 
 namespace {
@@ -244,13 +254,7 @@ namespace {
 // is emptied in place; anything else there is replaced by a new folder.
 void makeEmptyFolder(const fs::path& folder, std::error_code& failed) {
     if (fs::symlink_status(folder, failed).type() == fs::file_type::directory) {
-        std::vector<fs::path> entries;
-        for (fs::directory_iterator entry(folder, failed), end; !failed && entry != end; entry.increment(failed)) {
-            entries.push_back(entry->path());
-        }
-        for (const fs::path& entry : entries) {
-            if (!failed) fs::remove_all(entry, failed);
-        }
+        removeEntries(folder, [](const fs::path&) { return false; }, failed);
         return;
     }
     failed.clear();
