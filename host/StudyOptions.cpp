@@ -148,11 +148,11 @@ The cases:
                         specific_heat, inputs, parameters and derivatives; one row is one
                         case, and a missing column or an empty field takes the default of a
                         single run (type274-run --help). A field that holds a comma is put in
-                        double quotes, a quote in it doubled. Names must be unique, also ignoring
-                        case, and usable as a folder's name on every system: no control
-                        characters, none of / \ : * ? " < > |, not ending in a point or a
-                        blank, no device name such as CON. Otherwise the study is refused,
-                        with the line, before anything runs.
+                        double quotes, a quote in it doubled. Names must be unique, also
+                        ignoring case, and usable as a folder's name on every system: no
+                        control characters, none of / \ : * ? " < > |, not ending in a point
+                        or a blank, no device name such as CON. Otherwise the study is
+                        refused, with the line, before anything runs.
   --sweep NAME=FROM:TO:STEP, --sweep NAME=V1,V2,...
                         the cases are the cartesian product of the sweeps (the first varies
                         slowest); NAME is flow_rate or specific_heat. FROM:TO:STEP gives
