@@ -389,8 +389,9 @@ Status notSupported(void* handle, const char* function, const char* reason) {
 
 void completeStep(Instance& instance, double end) {
     instance.time() = end;
-    // The outputs at the end of the step computed now, while the master's next calls proceed.
-    if (!instance.outputsCurrent) evaluateOutputs(instance);
+    // The outputs at the end of the step computed now, while the master's next calls proceed;
+    // always, since a test of whether they are current costs a step more than it saves.
+    evaluateOutputs(instance);
 }
 
 Status advance(Instance& instance, const char* function, double communicationPoint, double stepSize) {

@@ -127,14 +127,16 @@ void writeStepResults(double end, fmi3Boolean* eventHandlingNeeded, fmi3Boolean*
     *lastSuccessfulTime = end;
 }
 
-// A step that is not usual or lacks a result pointer: the state, the pointers and the step
-// checked in turn, each refusal with its reason, and the results written after a step made.
-// Never cloned, so that its arguments stay in the registers of fmi3DoStep's and reaching it is a
-// plain jump.
+// A step that is not usual or lacks the instance or a result pointer: the instance, the state,
+// the pointers and the step checked in turn, each refusal with its reason, and the results
+// written after a step made. Never cloned, so that its arguments stay in the registers of
+// fmi3DoStep's and reaching it is a plain jump.
 [[gnu::cold, gnu::noinline, gnu::noclone]] fmi3Status checkedStep(
-    fmu::Instance& instance, const char* function, double communicationPoint, double stepSize,
+    fmu::Instance* self, const char* function, double communicationPoint, double stepSize,
     fmi3Boolean* eventHandlingNeeded, fmi3Boolean* terminateSimulation, fmi3Boolean* earlyReturn,
     fmi3Float64* lastSuccessfulTime) {
+    if (self == nullptr) return fmi3Error;
+    fmu::Instance& instance = *self;
     if (!fmu::allowedIn(instance, fmu::stepMode)) return status(fmu::refuseInState(instance, function));
     if (eventHandlingNeeded == nullptr || terminateSimulation == nullptr || earlyReturn == nullptr ||
         lastSuccessfulTime == nullptr) {
@@ -257,6 +259,7 @@ fmi3Status fmi3Reset(fmi3Instance instance) {
 fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3GetFloat64";
+    if (instance == nullptr) return fmi3Error;
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, gettable, nValueReferences, valueReferences, values, nValues);
     }
@@ -266,6 +269,7 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
+    if (instance == nullptr) return fmi3Error;
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, fmu::settable, nValueReferences, valueReferences, values, nValues);
     }
@@ -556,10 +560,10 @@ fmi3Status fmi3GetOutputDerivatives(fmi3Instance instance, const fmi3ValueRefere
                                        fmi3Boolean* earlyReturn, fmi3Float64* lastSuccessfulTime) {
     (void)noSetFMUStatePriorToCurrentPoint;
     auto* self = static_cast<fmu::Instance*>(instance);
-    if (self == nullptr) return fmi3Error;
-    if (!fmu::noneNull(eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime) ||
+    // The instance tested with the result pointers, in the one test of their common bits.
+    if (!fmu::noneNull(self, eventHandlingNeeded, terminateSimulation, earlyReturn, lastSuccessfulTime) ||
         !fmu::usualStep(*self, currentCommunicationPoint, communicationStepSize)) [[unlikely]] {
-        return checkedStep(*self, "fmi3DoStep", currentCommunicationPoint, communicationStepSize, eventHandlingNeeded,
+        return checkedStep(self, "fmi3DoStep", currentCommunicationPoint, communicationStepSize, eventHandlingNeeded,
                            terminateSimulation, earlyReturn, lastSuccessfulTime);
     }
     // The results written first: a usual step cannot fail, and the pointers are then free before
