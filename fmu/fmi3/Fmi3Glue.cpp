@@ -259,7 +259,6 @@ fmi3Status fmi3Reset(fmi3Instance instance) {
 fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3GetFloat64";
-    if (instance == nullptr) return fmi3Error;
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, gettable, nValueReferences, valueReferences, values, nValues);
     }
@@ -269,7 +268,6 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,
                           const fmi3Float64 values[], size_t nValues) {
     const char* function = "fmi3SetFloat64";
-    if (instance == nullptr) return fmi3Error;
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, fmu::settable, nValueReferences, valueReferences, values, nValues);
     }
