@@ -1,5 +1,6 @@
 #include "FmuInstance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -65,10 +66,16 @@ double experimentLimit(const Instance& instance) {
     return fail(instance, function, "unknown value reference %u", reference);
 }
 
+bool outputsCurrent(const Instance& instance) { return instance.quickReads == model.variables.size(); }
+
+// The outputs computed, in a state in which variables are read: then every variable reads unchecked.
 void evaluateOutputs(Instance& instance) {
     evaluateModel({instance.values, model.variables.size()});
-    instance.outputsCurrent = true;
+    instance.quickReads = model.variables.size();
 }
+
+// The outputs no longer those of the inputs and parameters: the getter checks them.
+void outputsChanged(Instance& instance) { instance.quickReads = std::min(instance.quickReads, model.firstOutput); }
 
 // The values of the references copied out, each reference checked against the model's count.
 Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
@@ -87,11 +94,12 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
 // A getter that the quick test did not let through: the state and the arrays checked, every
 // reference checked before the model is evaluated, and the model evaluated only when an output
 // is asked for.
-[[gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function, unsigned allowedStates,
-                                         const ValueReference references[], std::size_t count, double values[]) {
-    if (!allowedIn(instance, allowedStates)) return refuseInState(instance, function);
+[[gnu::cold, gnu::noinline]] Status getRealsChecked(Instance& instance, const char* function,
+                                                    const ValueReference references[], std::size_t count,
+                                                    double values[]) {
+    if (!allowedIn(instance, instance.version->readableStates)) return refuseInState(instance, function);
     if (nullArrays(count, references, values)) return refuseNullArrays(instance, function, count);
-    if (instance.outputsCurrent) return copyReals(instance, function, references, count, values);
+    if (outputsCurrent(instance)) return copyReals(instance, function, references, count, values);
     bool outputAsked = false;
     for (std::size_t i = 0; i < count; ++i) {
         const ModelVariable* variable = findVariable(references[i]);
@@ -126,7 +134,7 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
         }
         instance.values[reference] = values[i];
     }
-    if (count > 0) instance.outputsCurrent = false;
+    if (count > 0) outputsChanged(instance);
     return Status::ok;
 }
 
@@ -158,7 +166,7 @@ Status advanceChecked(Instance& instance, const char* function, double communica
 
 Status fail(Instance& instance, const char* function, const char* format, ...) {
     enterState(instance, failed);
-    instance.outputsCurrent = false;
+    outputsChanged(instance);
     if (instance.logger == nullptr || !instance.loggingOn) return Status::error;
     char text[messageCapacity];
     const int prefix = std::snprintf(text, sizeof text, "%s: ", function);
@@ -227,8 +235,13 @@ void freeInstance(void* handle) {
 }
 
 void enterState(Instance& instance, State state) {
+    const bool current = outputsCurrent(instance);
     instance.state = state;
-    instance.quickInputs = quickInputsIn(state);
+    // Inputs are set unchecked only where variables are read, so that the setter marks the
+    // outputs changed with one store.
+    const bool readable = allowedIn(instance, instance.version->readableStates);
+    instance.quickInputs = readable ? quickInputsIn(state) : 0;
+    instance.quickReads = !readable ? 0 : current ? model.variables.size() : model.firstOutput;
     instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
@@ -236,7 +249,7 @@ void startOver(Instance& instance) {
     enterState(instance, instantiated);
     setStartValues({instance.values, model.variables.size()});
     instance.time() = model.defaultExperiment.startTime;
-    instance.outputsCurrent = false;
+    outputsChanged(instance);
     instance.startTime = model.defaultExperiment.startTime;
     instance.stopTimeDefined = false;
     instance.stopTime = 0.0;
@@ -331,16 +344,26 @@ Status refuseNullArrays(Instance& instance, const char* function, std::size_t co
     return fail(instance, function, "null array for %llu value references", wide(count));
 }
 
-Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
-                std::size_t count, double values[]) {
+Status getReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
+                double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // Current outputs mean a state in which they may be read: the state needs no test of its own,
-    // and no value reference at all is simply none to copy.
-    if (!instance->outputsCurrent || !noneNull(references, values)) [[unlikely]] {
-        return getRealsChecked(*instance, function, allowedStates, references, count, values);
+    // The state is tested by the references' bound, which is none where variables are not read;
+    // a call without references goes to the checked path for its test of the state.
+    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+        return getRealsChecked(*instance, function, references, count, values);
     }
-    return copyReals(*instance, function, references, count, values);
+    // Read once: the compiler cannot tell the values from the instance.
+    const ValueReference quickReads = instance->quickReads;
+    const double* const current = instance->values;
+    for (std::size_t i = 0; i < count; ++i) {
+        const ValueReference reference = references[i];
+        if (reference >= quickReads) [[unlikely]] {
+            return getRealsChecked(*instance, function, references, count, values);
+        }
+        values[i] = current[reference];
+    }
+    return Status::ok;
 }
 
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
@@ -359,7 +382,8 @@ Status setReals(void* handle, const char* function, const ValueReference referen
         if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
         inputs[offset] = values[i];
     }
-    instance->outputsCurrent = false;
+    // Quick inputs mean a state in which variables are read: those before the outputs still are.
+    instance->quickReads = model.firstOutput;
     return Status::ok;
 }
 

@@ -57,6 +57,8 @@ struct Version {
     const char* tokenName;
     // Whether a model exchange time before the experiment's start time is refused.
     bool timeFromStart;
+    // The states in which the getters read variables.
+    unsigned readableStates;
 };
 
 // What the importer hands over when it instantiates.
@@ -80,14 +82,15 @@ struct Instance {
     // it checked, with no second register for the value reference (which 32-bit x86 lacks).
     double* inputs;
     // How many of the inputs, from the first on, may be set in the instance's state without a
-    // check of their values: none where inputs may not be set.
+    // check of their values: none where inputs may not be set or variables not read.
     ValueReference quickInputs;
+    // How many of the variables, from the first on, the getter reads without a check: all when the
+    // outputs are those of the present inputs and parameters, those before the outputs when they
+    // are not, none in a state in which variables are not read.
+    ValueReference quickReads;
     Interface kind;
-    State state;  // changed through enterState, which keeps quickInputs and stepLimit its own
+    State state;  // changed through enterState, which keeps quickInputs, quickReads and stepLimit its own
     bool loggingOn;
-    // The outputs are those of the present inputs and parameters; only ever true in a state in
-    // which they may be read.
-    bool outputsCurrent;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;
     bool stopTimeDefined;
@@ -158,10 +161,10 @@ bool noneNull(const Pointee*... pointers) {
 
 [[gnu::cold, gnu::noinline]] Status refuseNullArrays(Instance& instance, const char* function, std::size_t count);
 
-// The getter and the setter of the model's variables, allowed in the given states; the state,
-// the arrays and every value reference checked, and a value where the model restricts it.
-Status getReals(void* handle, const char* function, unsigned allowedStates, const ValueReference references[],
-                std::size_t count, double values[]);
+// The getter, in the version's readable states, and the setter of the model's variables; the
+// state, the arrays and every value reference checked, and a value where the model restricts it.
+Status getReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
+                double values[]);
 Status setReals(void* handle, const char* function, const ValueReference references[], std::size_t count,
                 const double values[]);
 // A getter or setter of a type that the model has no variables of, once the version has

@@ -51,6 +51,8 @@ struct ModelDescription {
     // The inputs, whose value references follow one another from the first.
     ValueReference firstInput;
     ValueReference inputCount;
+    // The outputs, whose value references follow every other variable's from the first.
+    ValueReference firstOutput;
     // What every output depends on at communication points and evaluations, and what it
     // depends on during initialisation.
     std::span<const ValueReference> outputDependencies;

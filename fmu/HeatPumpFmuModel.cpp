@@ -89,6 +89,7 @@ const ModelDescription model{
     timeReference,
     firstInput,
     input::count,
+    firstOutput,
     outputDependencies,
     initialDependencies,
     builtInYear,

@@ -28,16 +28,17 @@ void sendToLogger(const fmu::Instance& instance, const char* text) {
     logger(instance.environment, instance.name, fmi2Error, fmu::errorCategory, escaped);
 }
 
+// Getters may be called from initialisation on, in the error state too.
+constexpr unsigned afterInitialisation = fmu::anyState & ~fmu::instantiated;
+
 constexpr fmu::Version fmi2{
     sendToLogger,
     {"instantiated", "initialization mode", "event mode", "continuous-time mode", "step complete", "terminated",
      "error"},
     "GUID",
     false,
+    afterInitialisation,
 };
-
-// Getters may be called from initialisation on, in the error state too.
-constexpr unsigned afterInitialisation = fmu::anyState & ~fmu::instantiated;
 // The model exchange evaluations, in the error state too.
 constexpr unsigned evaluation = fmu::modelExchangeEvaluation | fmu::failed;
 constexpr unsigned coSimulationStatus = fmu::stepMode | fmu::terminated | fmu::failed;
@@ -147,7 +148,7 @@ fmi2Status fmi2Reset(fmi2Component c) {
 }
 
 fmi2Status fmi2GetReal(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Real value[]) {
-    return status(fmu::getReals(c, "fmi2GetReal", afterInitialisation, vr, nvr, value));
+    return status(fmu::getReals(c, "fmi2GetReal", vr, nvr, value));
 }
 
 fmi2Status fmi2GetInteger(fmi2Component c, const fmi2ValueReference vr[], size_t nvr, fmi2Integer value[]) {

@@ -22,14 +22,15 @@ void sendToLogMessage(const fmu::Instance& instance, const char* text) {
     logMessage(instance.environment, fmi3Error, fmu::errorCategory, text);
 }
 
+constexpr unsigned gettable = fmu::anyState & ~(fmu::instantiated | fmu::failed);
+
 constexpr fmu::Version fmi3{
     sendToLogMessage,
     {"Instantiated", "Initialization Mode", "Event Mode", "Continuous-Time Mode", "Step Mode", "Terminated", "error"},
     "instantiation token",
     true,
+    gettable,
 };
-
-constexpr unsigned gettable = fmu::anyState & ~(fmu::instantiated | fmu::failed);
 
 fmi3Status status(Status core) { return static_cast<fmi3Status>(core); }
 
@@ -262,7 +263,7 @@ fmi3Status fmi3GetFloat64(fmi3Instance instance, const fmi3ValueReference valueR
     if (nValues != nValueReferences) [[unlikely]] {
         return refuseCounts(instance, function, gettable, nValueReferences, valueReferences, values, nValues);
     }
-    return status(fmu::getReals(instance, function, gettable, valueReferences, nValueReferences, values));
+    return status(fmu::getReals(instance, function, valueReferences, nValueReferences, values));
 }
 
 fmi3Status fmi3SetFloat64(fmi3Instance instance, const fmi3ValueReference valueReferences[], size_t nValueReferences,

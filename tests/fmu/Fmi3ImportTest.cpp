@@ -261,6 +261,18 @@ TEST_F(Fmi3Test, ModelExchangeTimeBeforeTheStartTimeIsRefused) {
     EXPECT_EQ(fmi.messages().size(), 2u);
 }
 
+TEST_F(Fmi3Test, NoVariableIsReadInTheErrorState) {
+    fmi3Instance instance = initialised(Kind::coSimulation, startTime());
+    ASSERT_EQ(fmi.doStep(instance, startTime(), 1.0), fmi3OK);
+    double values[4];
+    ASSERT_EQ(api().getFloat64(instance, variables().outputs.data(), 4, values, 4), fmi3OK);
+    const double value = 1.0;
+    ASSERT_EQ(api().setFloat64(instance, &variables().time, 1, &value, 1), fmi3Error);
+    EXPECT_EQ(api().getFloat64(instance, variables().inputs.data(), 1, values, 1), fmi3Error);
+    EXPECT_EQ(api().getFloat64(instance, variables().outputs.data(), 4, values, 4), fmi3Error);
+    EXPECT_EQ(fmi.messages().size(), 3u);
+}
+
 TEST_F(Fmi3Test, ANullInstanceIsAnErrorForTheBinaryGetterToo) {
     EXPECT_EQ(api().getBinary(nullptr, nullptr, 1, nullptr, nullptr, 1), fmi3Error);
 }

@@ -338,9 +338,17 @@ TYPED_TEST_P(ImportTest, CallsBeforeInitialisationAreRefused) {
     EXPECT_EQ(this->fmi.doStep(other, 0.0, 1.0), TypeParam::error);
     const auto third = this->fmi.instantiate(Kind::modelExchange, "third", true);
     EXPECT_EQ(this->fmi.getReals(third, &this->variables().outputs[0], 1, &value), TypeParam::error);
-    ASSERT_EQ(this->fmi.messages().size(), 3u);
+    // Neither no value at all nor an input just set is read before initialisation.
+    const auto fourth = this->fmi.instantiate(Kind::coSimulation, "fourth", true);
+    EXPECT_EQ(this->fmi.getReals(fourth, &this->variables().inputs[0], 0, &value), TypeParam::error);
+    const auto fifth = this->fmi.instantiate(Kind::coSimulation, "fifth", true);
+    const double load = 1000.0;
+    ASSERT_EQ(this->fmi.setReals(fifth, &this->variables().inputs[0], 1, &load), TypeParam::ok);
+    EXPECT_EQ(this->fmi.getReals(fifth, &this->variables().inputs[0], 1, &value), TypeParam::error);
+    ASSERT_EQ(this->fmi.messages().size(), 5u);
     if constexpr (TypeParam::namesInstance) {
         EXPECT_EQ(this->fmi.messages()[1].instance, "other");
+        EXPECT_EQ(this->fmi.messages()[3].instance, "fourth");
     }
 }
 
