@@ -70,7 +70,7 @@ bool outputsCurrent(const Instance& instance) { return instance.quickReads == mo
 
 // The outputs computed, in a state in which variables are read: then every variable reads unchecked.
 void evaluateOutputs(Instance& instance) {
-    evaluateModel({instance.values, model.variables.size()});
+    evaluateModel({instance.values(), model.variables.size()});
     instance.quickReads = model.variables.size();
 }
 
@@ -82,7 +82,7 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
                  double values[]) {
     const std::size_t variableCount = model.variables.size();
     // The instance's fields read once: the compiler cannot tell the values from them.
-    const double* const current = instance.values;
+    const double* const current = instance.values();
     for (std::size_t i = 0; i < count; ++i) {
         const ValueReference reference = references[i];
         if (reference >= variableCount) [[unlikely]] return refuseUnknown(instance, function, reference);
@@ -132,7 +132,7 @@ Status copyReals(Instance& instance, const char* function, const ValueReference 
                         variable->name.data(), reference, static_cast<int>(positiveRule.size()), positiveRule.data(),
                         values[i]);
         }
-        instance.values[reference] = values[i];
+        instance.values()[reference] = values[i];
     }
     if (count > 0) outputsChanged(instance);
     return Status::ok;
@@ -203,13 +203,11 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     }
     const std::size_t nameSize = std::strlen(instanceName) + 1;
     const std::size_t variableCount = model.variables.size();
-    void* memory = importer.allocate(1, sizeof(Instance));
+    void* memory = importer.allocate(1, sizeof(Instance) + variableCount * sizeof(double));
     auto* name = static_cast<char*>(importer.allocate(nameSize, 1));
-    auto* values = static_cast<double*>(importer.allocate(variableCount, sizeof(double)));
-    if (memory == nullptr || name == nullptr || values == nullptr) {
+    if (memory == nullptr || name == nullptr) {
         importer.release(memory);
         importer.release(name);
-        importer.release(values);
         fail(stand, function, "out of memory");
         return nullptr;
     }
@@ -217,8 +215,6 @@ Instance* instantiate(const Importer& importer, Interface kind, const char* func
     auto* instance = new (memory) Instance(stand);
     instance->name = name;
     instance->release = importer.release;
-    instance->values = values;
-    instance->inputs = values + model.firstInput;
     instance->kind = kind;
     startOver(*instance);
     return instance;
@@ -228,7 +224,6 @@ void freeInstance(void* handle) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return;
     const Release release = instance->release;
-    release(instance->values);
     release(const_cast<char*>(instance->name));
     instance->~Instance();
     release(instance);
@@ -247,7 +242,7 @@ void enterState(Instance& instance, State state) {
 
 void startOver(Instance& instance) {
     enterState(instance, instantiated);
-    setStartValues({instance.values, model.variables.size()});
+    setStartValues({instance.values(), model.variables.size()});
     instance.time() = model.defaultExperiment.startTime;
     outputsChanged(instance);
     instance.startTime = model.defaultExperiment.startTime;
@@ -355,7 +350,7 @@ Status getReals(void* handle, const char* function, const ValueReference referen
     }
     // Read once: the compiler cannot tell the values from the instance.
     const ValueReference quickReads = instance->quickReads;
-    const double* const current = instance->values;
+    const double* const current = instance->values();
     for (std::size_t i = 0; i < count; ++i) {
         const ValueReference reference = references[i];
         if (reference >= quickReads) [[unlikely]] {
@@ -375,7 +370,7 @@ Status setReals(void* handle, const char* function, const ValueReference referen
     }
     // Read once: the compiler cannot tell the values from the instance.
     const ValueReference quickInputs = instance->quickInputs;
-    double* const inputs = instance->inputs;
+    double* const inputs = instance->values() + model.firstInput;
     for (std::size_t i = 0; i < count; ++i) {
         // One comparison: below the first input, the offset wraps round past the inputs.
         const ValueReference offset = references[i] - model.firstInput;

@@ -77,10 +77,6 @@ struct Instance {
     void* environment;
     const char* name;
     Release release;
-    double* values;
-    // The first input among the values, held on its own so that the setter stores by the offset
-    // it checked, with no second register for the value reference (which 32-bit x86 lacks).
-    double* inputs;
     // How many of the inputs, from the first on, may be set in the instance's state without a
     // check of their values: none where inputs may not be set or variables not read.
     ValueReference quickInputs;
@@ -101,9 +97,14 @@ struct Instance {
     // so that the same comparison refuses a step there.
     double stepLimit;
 
-    double& time() { return values[model.independentVariable]; }
-    double time() const { return values[model.independentVariable]; }
+    // The variables' values, by value reference, follow the instance in its allocation, so that
+    // the calls of a step reach them from the instance itself, with no pointer to load.
+    double* values() { return reinterpret_cast<double*>(this + 1); }
+    const double* values() const { return reinterpret_cast<const double*>(this + 1); }
+    double& time() { return values()[model.independentVariable]; }
+    double time() const { return values()[model.independentVariable]; }
 };
+static_assert(sizeof(Instance) % alignof(double) == 0, "the values that follow an instance are aligned");
 
 // Reports why a call failed (when logging is on) and leaves the instance in its error state.
 // Kept out of the callers' line, so that their checks stay short.
