@@ -39,6 +39,7 @@ constexpr fmu::Version fmi2{
     false,
     afterInitialisation,
 };
+
 // The model exchange evaluations, in the error state too.
 constexpr unsigned evaluation = fmu::modelExchangeEvaluation | fmu::failed;
 constexpr unsigned coSimulationStatus = fmu::stepMode | fmu::terminated | fmu::failed;
