@@ -2,6 +2,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,28 +34,26 @@ constexpr double powerOfTen(int exponent) { return exponent == 0 ? 1.0 : 10.0 * 
 inline char* appendShortDecimal(char* out, double value) {
     constexpr double scale = powerOfTen(shortDecimalPlaces);
     constexpr auto places = static_cast<std::int32_t>(scale);
-    const double magnitude = value < 0.0 ? -value : value;
+    const double magnitude = std::fabs(value);
     if (!(magnitude >= 1.0 && magnitude < powerOfTen(shortDecimalWholeDigits))) return nullptr;
     const auto scaled = static_cast<std::int32_t>(magnitude * scale + 0.5);
     if (static_cast<double>(scaled) / scale != magnitude) return nullptr;
     if (value < 0.0) *out++ = '-';
     std::int32_t whole = scaled / places;
-    char digits[shortDecimalWholeDigits];
-    char* digit = digits + shortDecimalWholeDigits;
-    do {
-        *--digit = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole > 0);
-    while (digit < digits + shortDecimalWholeDigits) *out++ = *digit++;
+    int wholeDigits = 1;
+    while (wholeDigits < shortDecimalWholeDigits && whole >= powerOfTen(wholeDigits)) ++wholeDigits;
+    for (int place = wholeDigits - 1; place >= 0; --place, whole /= 10) out[place] = static_cast<char>('0' + whole % 10);
+    out += wholeDigits;
     std::int32_t fraction = scaled % places;
     if (fraction == 0) return out;
-    int written = shortDecimalPlaces;
-    for (; fraction % 10 == 0; --written) fraction /= 10;
     *out++ = '.';
-    for (int place = written - 1; place >= 0; --place, fraction /= 10) {
+    for (int place = shortDecimalPlaces - 1; place >= 0; --place, fraction /= 10) {
         out[place] = static_cast<char>('0' + fraction % 10);
     }
-    return out + written;
+    out += shortDecimalPlaces;
+    // A fraction that is not zero has a digit other than zero to stop at.
+    while (out[-1] == '0') --out;
+    return out;
 }
 
 // Writes the shortest text that reads back as exactly the same double; returns its end.
