@@ -1,5 +1,6 @@
 #include "JsonText.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -62,9 +63,31 @@ void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
 }
 
+namespace {
+
+// For each byte, whether a JSON string in a page's script holds it as it is: printable ASCII
+// but the quote, the backslash and '<'.
+constexpr auto plainJsonBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = ' '; byte < 0x7F; ++byte) plain[byte] = byte != '"' && byte != '\\' && byte != '<';
+    return plain;
+}();
+
+bool plainJsonCharacter(char c) { return plainJsonBytes[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 void appendJsonStringContent(std::string& out, std::string_view text) {
     static constexpr char hexDigits[] = "0123456789abcdef";
     while (!text.empty()) {
+        // Nearly all text is plain: each run of it is appended at once.
+        std::size_t plain = 0;
+        while (plain < text.size() && plainJsonCharacter(text[plain])) ++plain;
+        if (plain > 0) {
+            out.append(text.substr(0, plain));
+            text.remove_prefix(plain);
+            continue;
+        }
         const char c = text.front();
         const std::size_t length = utf8SequenceLength(text);
         if (length == 0) {

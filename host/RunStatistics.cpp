@@ -141,23 +141,34 @@ void RunStatistics::add(const StepResult& step) {
     PeriodFigures& period = month != nullptr ? *month : withoutMonth_;
 
     const auto& out = step.outputs;
+    const double cooledBy = entering - out[heatpump::output::leavingTemperature];
+    const double energy = capacityRate_ * std::fabs(cooledBy) * step.length;
+    // Nearly every step is finite throughout, which one sum tells: a sum less itself is zero
+    // when it is finite. A sum that overflows only sends the step to the look at each value.
+    static_assert(heatpump::output::power + 1 == heatpump::output::count, "every output enters the sum");
+    const double sum = step.length + energy + out[heatpump::output::partLoadRatio] +
+                       out[heatpump::output::leavingTemperature] + out[heatpump::output::capacityToPower] +
+                       out[heatpump::output::power];
+    if (sum - sum == 0.0) {
+        addEvaluated<true>(period, step, cooledBy, energy);
+    } else {
+        addEvaluated<false>(period, step, cooledBy, energy);
+    }
+}
+
+template <bool allFinite>
+void RunStatistics::addEvaluated(PeriodFigures& period, const StepResult& step, double cooledBy, double energy) {
+    const auto& out = step.outputs;
     const double partLoadRatio = out[heatpump::output::partLoadRatio];
     const double leaving = out[heatpump::output::leavingTemperature];
     const double capacityToPower = out[heatpump::output::capacityToPower];
     const double power = out[heatpump::output::power];
-    const double cooledBy = entering - leaving;
-    const double energy = capacityRate_ * std::fabs(cooledBy) * step.length;
-    // Nearly every step is finite throughout, which one test tells (a value times zero is zero
-    // when it is finite and NaN otherwise); only the others are looked at value by value.
-    static_assert(heatpump::output::power + 1 == heatpump::output::count, "every output enters the test");
-    const bool finite = step.length * 0.0 + energy * 0.0 + partLoadRatio * 0.0 + leaving * 0.0 +
-                            capacityToPower * 0.0 + power * 0.0 ==
-                        0.0;
-    const bool lengthFinite = finite || std::isfinite(step.length);
-    const bool partLoadRatioFinite = finite || std::isfinite(partLoadRatio);
-    const bool leavingFinite = finite || std::isfinite(leaving);
-    const bool capacityToPowerFinite = finite || std::isfinite(capacityToPower);
-    const bool energyFinite = finite || std::isfinite(energy);
+    const bool lengthFinite = allFinite || std::isfinite(step.length);
+    const bool partLoadRatioFinite = allFinite || std::isfinite(partLoadRatio);
+    const bool leavingFinite = allFinite || std::isfinite(leaving);
+    const bool capacityToPowerFinite = allFinite || std::isfinite(capacityToPower);
+    const bool energyFinite = allFinite || std::isfinite(energy);
+    const bool powerFinite = allFinite || std::isfinite(power);
     // A NaN load takes the cooling branch, as in the component.
     const bool heating = step.inputs[heatpump::input::load] >= 0.0;
     if (heating) {
@@ -189,7 +200,10 @@ void RunStatistics::add(const StepResult& step) {
         count(finding::unlikeRealHeatPumps, step.time);
     }
 
-    if (!finite) count(finding::notFinite, step.time);
+    if (!(lengthFinite && partLoadRatioFinite && leavingFinite && capacityToPowerFinite && energyFinite &&
+          powerFinite)) {
+        count(finding::notFinite, step.time);
+    }
     // The capacity is the ratio times the power; a zero or negative one, or a zero or negative
     // power, means the fits were used past the temperatures where they make sense.
     if (power <= 0.0 || capacityToPower * power <= 0.0) count(finding::outsideSoundRange, step.time);

@@ -85,6 +85,10 @@ private:
     // The same for a step that lies outside the month of the step before.
     PeriodFigures* enterMonthOf(double middle);
     void count(std::size_t kind, double time);
+    // Adds an evaluated step to its period; with `allFinite`, every value it adds is known to
+    // be finite, and none is looked at alone.
+    template <bool allFinite>
+    void addEvaluated(PeriodFigures& period, const StepResult& step, double cooledBy, double energy);
 
     double capacityRate_;
     std::uint64_t steps_ = 0;

@@ -137,12 +137,14 @@ private:
         if (at_ == text_.size() || text_[at_] != '"') return false;
         ++at_;
         while (at_ < text_.size()) {
+            // The characters up to the next quote or backslash are taken as they are, at once.
+            std::size_t plainEnd = at_;
+            while (plainEnd < text_.size() && text_[plainEnd] != '"' && text_[plainEnd] != '\\') ++plainEnd;
+            out.append(text_.substr(at_, plainEnd - at_));
+            at_ = plainEnd;
+            if (at_ == text_.size()) return false;
             const char c = text_[at_++];
             if (c == '"') return true;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
             if (at_ == text_.size()) return false;
             const char escape = text_[at_++];
             switch (escape) {

@@ -26,6 +26,28 @@ std::string escapedWhole(std::string text) {
     return out;
 }
 
+TEST(JsonStringText, EscapesWhatAPageScriptCannotHoldAndKeepsTheRest) {
+    const struct {
+        std::string text;
+        std::string escaped;
+    } cases[] = {
+        {"", ""},
+        {"plain text, 1.5 kW", "plain text, 1.5 kW"},
+        {"say \"hi\"", "say \\\"hi\\\""},
+        {"a\\b", "a\\\\b"},
+        {"</script>", "\\u003c/script>"},
+        {"one\ntwo\r\tend", "one\\ntwo\\u000d\\u0009end"},
+        {std::string("nul\0del\x7F", 8), "nul\\u0000del\\u007f"},
+        {"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+        {"bad \xFF byte, cut \xE2\x82", "bad \\ufffd byte, cut \\ufffd\\ufffd"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "[";
+        appendJsonStringContent(out, c.text);
+        EXPECT_EQ(out, "[" + c.escaped) << c.text;
+    }
+}
+
 TEST(JsonFileText, PiecesOfEverySizeCutNoCharacterAndNoLineEnd) {
     // Two-, three- and four-byte characters, CR LF and lone CR, a quote and a '<', a byte that
     // is not UTF-8.
