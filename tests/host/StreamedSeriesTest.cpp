@@ -1,5 +1,6 @@
 // type274-run reads its series as the steps run: a bad row after good ones still stops the run
-// with its line and column, and leaves none of the run's products behind.
+// with its line and column, and leaves none of the run's products behind; a long run's outputs
+// reach their file whole.
 #include "ToolRun.h"
 
 namespace {
@@ -12,6 +13,18 @@ std::string goodSeries() {
     std::string text = header;
     for (int row = 1; row <= goodRows; ++row) text += std::to_string(row) + (row % 2 == 0 ? ",-3000,25\n" : ",3000,10\n");
     return text;
+}
+
+// The outputs of a long series, which the tool sends out to the disk as they grow, are in the
+// file whole and in order: the same lines as the run's outputs to standard output.
+TEST_F(ToolTest, ALongSeriesOutputsFileHoldsWhatStandardOutputGets) {
+    writeFile("series.csv", goodSeries());
+    ASSERT_EQ(runTool({"--input", "series.csv", "--output", "out.csv"}).exitCode, 0);
+    const ToolResult streamed = runTool({"--input", "series.csv", "--output", "-"});
+    ASSERT_EQ(streamed.exitCode, 0);
+    const std::vector<std::string> written = fileLines("out.csv");
+    EXPECT_EQ(written.size(), static_cast<std::size_t>(goodRows) + 1);
+    EXPECT_EQ(written, splitLines(streamed.out));
 }
 
 struct BadRowCase {
