@@ -10,6 +10,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "LoadedLibrary.h"
 #include "ScratchFiles.h"
@@ -17,9 +18,10 @@
 
 namespace {
 
+// The text with its length, as a host passes it: the length is not counted in the loop.
 struct Report {
     std::int32_t code;
-    const char* message;
+    std::string_view message;
 };
 
 constexpr Report catalogueReport{103, "3 INPUTS are required and 2 were specified."};
@@ -32,7 +34,7 @@ constexpr std::int32_t typeNo = 274;
 constexpr std::size_t catalogueSize = 1000 * 800;
 
 void report(decltype(&MESSAGES) messages, const Report& what) {
-    messages(&what.code, what.message, severity, &unitNo, &typeNo, static_cast<std::int32_t>(std::strlen(what.message)),
+    messages(&what.code, what.message.data(), severity, &unitNo, &typeNo, static_cast<std::int32_t>(what.message.size()),
              sizeof severity - 1);
 }
 

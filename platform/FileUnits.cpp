@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "RawFile.h"
+#include "RawWrite.h"
 
 namespace zodira::platform {
 
@@ -36,9 +37,12 @@ struct Connection {
 
 // Static tables: the service allocates nothing.
 constinit std::array<Connection, maxConnections> connections{};
-// Connections in use, so that a search stops once it has seen them all: a unit that is not
-// connected (the standard streams) is then known after the few entries in use.
-constinit std::size_t connectionsInUse = 0;
+// Connections not in use, so that a search stops once it has seen all those in use: a unit that
+// is not connected (the standard streams) is then known after the few entries in use. Counted
+// down from the table's size, which puts it in initialised data, at its end: on the page that
+// loading the library writes anyway, so that unloading a library that connected nothing touches
+// no page of the tables.
+constinit std::size_t connectionsFree = maxConnections;
 constinit WriteTarget standardError{};
 constinit WriteTarget standardOutput{};
 constinit std::array<char, maxNameLength + 1> pathBuffer{};
@@ -56,9 +60,10 @@ const char* terminated(std::string_view name) {
 }
 
 Connection* find(std::int32_t unit) {
+    const std::size_t inUse = maxConnections - connectionsFree;
     std::size_t seen = 0;
     for (Connection& connection : connections) {
-        if (seen == connectionsInUse) break;
+        if (seen == inUse) break;
         if (!connection.inUse) continue;
         if (connection.unit == unit) return &connection;
         ++seen;
@@ -69,7 +74,7 @@ Connection* find(std::int32_t unit) {
 void disconnect(Connection& connection) {
     closeFile(connection.target.file);
     connection = Connection{};
-    --connectionsInUse;
+    ++connectionsFree;
 }
 
 Connection* connect(std::int32_t unit, FileHandle file, bool reading) {
@@ -79,7 +84,7 @@ Connection* connect(std::int32_t unit, FileHandle file, bool reading) {
         if (!connection.inUse) {
             connection = Connection{};
             connection.inUse = true;
-            ++connectionsInUse;
+            --connectionsFree;
             connection.unit = unit;
             connection.reading = reading;
             connection.target.file = file;
@@ -217,6 +222,7 @@ void closeUnit(std::int32_t unit) {
 }
 
 void closeEveryUnit() {
+    if (connectionsFree == maxConnections) return;
     for (Connection& connection : connections) {
         if (connection.inUse) disconnect(connection);
     }

@@ -23,9 +23,6 @@ FileHandle openForReading(const char* path, std::uint64_t& size);
 bool fileExists(const char* path);
 // Bytes read into `into`: 0 at the end of the file, negative on failure.
 std::ptrdiff_t readSome(FileHandle file, char* into, std::size_t capacity);
-// Bytes written: every one unless the system refused the rest. The bytes are with the system
-// on return.
-std::size_t writeAll(FileHandle file, const char* bytes, std::size_t count);
 // Takes back the last `count` bytes written, when the file is a regular file that ends right
 // after them; false when that cannot be done (a pipe, a device, or a file written since).
 bool takeBack(FileHandle file, std::size_t count);

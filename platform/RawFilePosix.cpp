@@ -71,17 +71,6 @@ std::ptrdiff_t readSome(FileHandle file, char* into, std::size_t capacity) {
     }
 }
 
-std::size_t writeAll(FileHandle file, const char* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t written = ::write(static_cast<int>(file), bytes + done, count - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        done += static_cast<std::size_t>(written);
-    }
-    return done;
-}
-
 bool takeBack(FileHandle file, std::size_t count) {
     const int descriptor = static_cast<int>(file);
     struct stat status;

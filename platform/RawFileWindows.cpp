@@ -45,19 +45,6 @@ std::ptrdiff_t readSome(FileHandle file, char* into, std::size_t capacity) {
     return static_cast<std::ptrdiff_t>(count);
 }
 
-std::size_t writeAll(FileHandle file, const char* bytes, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        DWORD written = 0;
-        if (!WriteFile(toHandle(file), bytes + done, static_cast<DWORD>(count - done), &written, nullptr) ||
-            written == 0) {
-            break;
-        }
-        done += written;
-    }
-    return done;
-}
-
 bool takeBack(FileHandle file, std::size_t count) {
     HANDLE handle = toHandle(file);
     LARGE_INTEGER size, end;

@@ -147,6 +147,8 @@ constinit FileRecords listingRecords{};
 constinit FileRecords logRecords{};
 
 constinit PathText deckName{};
+// How far the name in deckName goes: past it the copy holds blanks only.
+constinit std::size_t deckNameLength = 0;
 constinit PathText rootDirectory{};
 constinit PathText INIFILENAME{};
 constinit LineText ALINE{};
@@ -157,7 +159,9 @@ constinit bool logFileNameDerived = false;
 void deriveLogFileName() {
     // Trailing blanks hold no point, so the search can start at the end of the name itself.
     const std::string_view deck = deckName.whole();
-    const std::size_t point = deckName.view().rfind('.');
+    const std::string_view named = deckName.view();
+    deckNameLength = named.size();
+    const std::size_t point = named.rfind('.');
     const std::string_view stem = point == std::string_view::npos ? std::string_view{} : deck.substr(0, point + 1);
     TextBuilder<maxPathLength> name;
     name << trimTrailingBlanks(stem) << "log";
@@ -166,23 +170,32 @@ void deriveLogFileName() {
 }
 
 // Whether the deck name is the one fetched before. The names nearly always agree, so the
-// differences of all characters are gathered without a branch, 16 at a time as vectors (SSE2 in
-// both builds), the last 16 overlapping the ones before them.
+// differences of all characters are gathered, 16 at a time as vectors (SSE2 in both builds), the
+// last 16 overlapping the ones before them, and tested once. The copy is read only as far as
+// its name goes; past it the new name is compared with blanks, so that a message reads the copy's
+// few lines that hold the name and not all of its 300 characters.
 bool sameDeckName(std::string_view deck) {
     if (deck.size() != maxPathLength) return false;
     using Sixteen = std::uint64_t __attribute__((vector_size(16)));
     constexpr std::size_t vectorLength = sizeof(Sixteen);
     static_assert(maxPathLength >= vectorLength);
-    const auto differenceAt = [deck](std::size_t at) {
-        Sixteen now, before;
-        std::memcpy(&now, deck.data() + at, sizeof now);
-        std::memcpy(&before, deckName.chars.data() + at, sizeof before);
-        return now ^ before;
+    const auto load = [](const char* from) {
+        Sixteen characters;
+        std::memcpy(&characters, from, sizeof characters);
+        return characters;
     };
-    Sixteen differences = differenceAt(maxPathLength - vectorLength);
-    // Unrolled whole: the count is fixed, and the loop's own steps would double the work.
-#pragma GCC unroll 32
-    for (std::size_t at = 0; at + vectorLength <= maxPathLength; at += vectorLength) differences |= differenceAt(at);
+    Sixteen blanks;
+    std::memset(&blanks, blank, sizeof blanks);
+    const auto differenceFromCopy = [&](std::size_t at) { return load(deck.data() + at) ^ load(deckName.chars.data() + at); };
+    const auto differenceFromBlanks = [&](std::size_t at) { return load(deck.data() + at) ^ blanks; };
+
+    constexpr std::size_t lastAt = maxPathLength - vectorLength;
+    Sixteen differences = lastAt < deckNameLength ? differenceFromCopy(lastAt) : differenceFromBlanks(lastAt);
+    std::size_t at = 0;
+    for (; at < deckNameLength && at + vectorLength <= maxPathLength; at += vectorLength) {
+        differences |= differenceFromCopy(at);
+    }
+    for (; at + vectorLength <= maxPathLength; at += vectorLength) differences |= differenceFromBlanks(at);
     return (differences[0] | differences[1]) == 0;
 }
 
@@ -357,8 +370,9 @@ constinit BlockRecords<maxBlockLines> blockRecords{};
 
 // The block framed as both files show it: an empty line before it in both, one after it in the
 // listing only. The log's records are the listing's without that last empty line, so one run
-// of records serves both files.
-void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
+// of records serves both files. Inline in the report: as a layer of its own it cost a return,
+// which runs cold after the log's system write.
+[[gnu::always_inline]] inline void writeBlock(std::int32_t listingUnit, std::int32_t lineCount) {
     if (listingUnit == logFileUnit) [[unlikely]] return writeBlockToTheLog(lineCount);
     const std::string_view listing =
         blockRecords.listing(std::span<const LineField>(MESSAGEBLOCK.items).first(static_cast<std::size_t>(lineCount)));

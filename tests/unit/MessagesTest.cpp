@@ -75,6 +75,11 @@ TEST_F(Reporter, TheLogIsNamedAfterTheDeckOnTheFirstCallAndTheNameIsDerivedOnEve
         {".dck", ".log"},
         {"x.dck      ", "x.log"},
         {"  spaced . dck", "  spaced .log"},
+        // Changed only past the end of the name before: in a middle part, and in the last 16.
+        {"x", "log"},
+        {"x" + std::string(40, ' ') + ".z", "x" + std::string(40, ' ') + ".log"},
+        {"x", "log"},
+        {"x" + std::string(295, ' ') + ".z", "x" + std::string(295, ' ') + ".log"},
         {std::string(300, 'd'), "log"},
         {std::string(298, 'd') + ".x", std::string(298, 'd') + ".l"},
     };
