@@ -97,11 +97,6 @@ std::FILE* createForWriting(const std::filesystem::path& file);
 // Opens an existing stream for writing without creating or emptying anything; null with
 // errno set on failure, or when the name no longer stands for a stream.
 std::FILE* openStreamForWriting(const std::filesystem::path& file);
-// Asks the system to start writing the range of the file's bytes, already handed to it, out to
-// the disk, and returns without waiting for it; does nothing where the system offers no such
-// request. A long product written out as it grows leaves no pile of unwritten bytes for its
-// rename into place, which some file systems write out first.
-void startWritingOut(std::FILE* file, std::uint64_t offset, std::uint64_t length);
 
 // The component library, loaded as the host loads it. Null on failure, with the system's
 // reason in `reason`.

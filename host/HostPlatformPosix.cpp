@@ -233,12 +233,6 @@ std::FILE* openStreamForWriting(const std::filesystem::path& file) {
     return writtenStream(descriptor);
 }
 
-void startWritingOut(std::FILE* file, std::uint64_t offset, std::uint64_t length) {
-    // Only a request: a refusal leaves the bytes to be written out later, as without it.
-    static_cast<void>(::sync_file_range(::fileno(file), static_cast<off_t>(offset), static_cast<off_t>(length),
-                                        SYNC_FILE_RANGE_WRITE));
-}
-
 void* loadLibrary(const std::filesystem::path& file, std::string& reason) {
     void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) reason = ::dlerror();

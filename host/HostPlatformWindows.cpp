@@ -263,9 +263,6 @@ std::FILE* openStreamForWriting(const std::filesystem::path& file) {
     return writtenStream(descriptor);
 }
 
-// Windows writes a renamed file's bytes out on its own schedule, so nothing is asked.
-void startWritingOut(std::FILE*, std::uint64_t, std::uint64_t) {}
-
 void* loadLibrary(const std::filesystem::path& file, std::string& reason) {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     HMODULE handle = LoadLibraryW(file.wstring().c_str());

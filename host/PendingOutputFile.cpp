@@ -19,9 +19,6 @@ constexpr int mostPendingNamesTried = 100;
 constexpr char pendingPrefix[] = "type274-run-";
 constexpr char pendingSuffix[] = ".partial";
 constexpr int pendingNameHexDigits = 8;
-// How much of a pending file is written before it is sent out to the disk: the product then
-// reaches its rename with little left to write out.
-constexpr std::uint64_t writtenOutEvery = std::uint64_t{4} << 20;
 
 // Where a destination's symbolic links lead, joined from the links' own texts so that a
 // relative name stays relative to the working directory.
@@ -97,13 +94,6 @@ void PendingOutputFile::fail(const std::string& reason) const {
 
 void PendingOutputFile::write(const char* bytes, std::size_t count) {
     if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) fail(std::strerror(errno));
-    written_ += count;
-    if (pending_.empty() || written_ - sentOut_ < writtenOutEvery) return;
-    // Whole stretches only, so that no page sent out is written to again.
-    const std::uint64_t wholeStretches = written_ / writtenOutEvery * writtenOutEvery;
-    if (std::fflush(file_) != 0) fail(std::strerror(errno));
-    startWritingOut(file_, sentOut_, wholeStretches - sentOut_);
-    sentOut_ = wholeStretches;
 }
 
 void PendingOutputFile::finish() {

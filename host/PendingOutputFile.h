@@ -4,7 +4,6 @@
 // device, a FIFO, a terminal) is written as it is instead, never replaced.
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -50,10 +49,6 @@ private:
     std::string what_;
     std::FILE* file_ = nullptr;
     std::optional<RemovedOnAbnormalEnd> removedOnAbnormalEnd_;
-    // Of a pending file: the bytes given to write, and those of them already sent to be
-    // written out to the disk.
-    std::uint64_t written_ = 0;
-    std::uint64_t sentOut_ = 0;
 };
 
 // The products of a run: each opened through the set as the run starts, written and finished

@@ -15,7 +15,7 @@ std::string goodSeries() {
     return text;
 }
 
-// The outputs of a long series, which the tool sends out to the disk as they grow, are in the
+// The outputs of a long series, written to their pending file block after block, are in the
 // file whole and in order: the same lines as the run's outputs to standard output.
 TEST_F(ToolTest, ALongSeriesOutputsFileHoldsWhatStandardOutputGets) {
     writeFile("series.csv", goodSeries());
