@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "FmuModel.h"
+#include "NumberText.h"
 #include "fmi2Functions.h"
 
 namespace {
 
 constexpr std::size_t blockSize = std::size_t{1} << 20;
-constexpr std::size_t longestNumber = 32;
+constexpr std::size_t longestNumber = type274run::longestRoundTrip;
 constexpr std::size_t columns = 7;
 constexpr char header[] =
     "time,load,entering_temperature,part_load_ratio,leaving_temperature,capacity_to_power,power\n";
@@ -148,10 +149,10 @@ int main(int argc, char** argv) {
             }
             char* to = output.data() + used;
             for (const double value : {time, inputs[0], inputs[1], outputs[0], outputs[1], outputs[2]}) {
-                to = std::to_chars(to, to + longestNumber, value).ptr;
+                to = type274run::appendRoundTrip(to, value);
                 *to++ = ',';
             }
-            to = std::to_chars(to, to + longestNumber, outputs[3]).ptr;
+            to = type274run::appendRoundTrip(to, outputs[3]);
             *to++ = '\n';
             used = static_cast<std::size_t>(to - output.data());
         }

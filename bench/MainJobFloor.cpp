@@ -1,8 +1,9 @@
 // The floor of the main job: the least any host must do to run a series from CSV through the
 // library and write the outputs CSV. It reads the file in large blocks, converts the three
 // numbers of each row with from_chars, makes the library's calls (headers, version query,
-// initialisation, one call per row, closing summary), converts the row's seven numbers with
-// to_chars and writes the same bytes as type274-run, in large blocks. It checks nothing.
+// initialisation, one call per row, closing summary), converts the row's seven numbers with the
+// host's own writer of numbers and writes the same bytes as type274-run, in large blocks. It
+// checks nothing.
 // Usage: main_job_floor LIBRARY SERIES.csv OUTPUTS.csv
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -15,12 +16,13 @@
 #include <vector>
 
 #include "Type274Descriptor.h"
+#include "NumberText.h"
 #include "type274.h"
 
 namespace {
 
 constexpr std::size_t blockSize = std::size_t{1} << 20;
-constexpr std::size_t longestNumber = 32;
+constexpr std::size_t longestNumber = type274run::longestRoundTrip;
 constexpr std::size_t columns = 7;
 constexpr char header[] =
     "time,load,entering_temperature,part_load_ratio,leaving_temperature,capacity_to_power,power\n";
@@ -121,10 +123,10 @@ int main(int argc, char** argv) {
             }
             char* to = output.data() + used;
             for (const double value : {time, inputs[0], inputs[1], outputs[0], outputs[1], outputs[2]}) {
-                to = std::to_chars(to, to + longestNumber, value).ptr;
+                to = type274run::appendRoundTrip(to, value);
                 *to++ = ',';
             }
-            to = std::to_chars(to, to + longestNumber, outputs[3]).ptr;
+            to = type274run::appendRoundTrip(to, outputs[3]);
             *to++ = '\n';
             used = static_cast<std::size_t>(to - output.data());
         }

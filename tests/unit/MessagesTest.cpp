@@ -62,6 +62,10 @@ TEST_F(Reporter, TheLogIsNamedAfterTheDeckOnTheFirstCallAndTheNameIsDerivedOnEve
     notice("first");
     EXPECT_EQ(lines("C:\\sims\\house.log").size(), 5u);
 
+    // A name, blanks and an ending.
+    const auto spaced = [](std::string name, std::size_t blanks, std::string_view ending) {
+        return name.append(blanks, ' ').append(ending);
+    };
     const struct {
         std::string deck;
         std::string logName;
@@ -77,9 +81,9 @@ TEST_F(Reporter, TheLogIsNamedAfterTheDeckOnTheFirstCallAndTheNameIsDerivedOnEve
         {"  spaced . dck", "  spaced .log"},
         // Changed only past the end of the name before: in a middle part, and in the last 16.
         {"x", "log"},
-        {"x" + std::string(40, ' ') + ".z", "x" + std::string(40, ' ') + ".log"},
+        {spaced("x", 40, ".z"), spaced("x", 40, ".log")},
         {"x", "log"},
-        {"x" + std::string(295, ' ') + ".z", "x" + std::string(295, ' ') + ".log"},
+        {spaced("x", 295, ".z"), spaced("x", 295, ".log")},
         {std::string(300, 'd'), "log"},
         {std::string(298, 'd') + ".x", std::string(298, 'd') + ".l"},
     };
