@@ -124,10 +124,10 @@ counters). Fewer instructions per step is what brought the time down.
   from the same rules); the state by one test of its bit. Refusals and their messages are out
   of line, so the calls of a step need no stack frame. Every check the standard asks for is
   still made, with the same messages.
-- The outputs are computed at the end of `fmi2DoStep` (and `fmi3DoStep`) instead of at the
-  first getter after it, which had to check every reference a second time before it could
-  evaluate. Evaluating in the setter instead was no faster and repeats the work for every call
-  that sets inputs. A getter after a setter without a step still evaluates lazily.
+- The outputs are computed at the end of every usual `fmi2DoStep` (and `fmi3DoStep`) instead
+  of at the first getter after it, which had to check every reference a second time before it
+  could evaluate. Evaluating in the setter instead was no faster and repeats the work for every
+  call that sets inputs. A getter after a setter without a step still evaluates lazily.
 - The FMU binaries are built with link-time optimisation and the step functions flattened, so
   that the model's evaluation (in its own unit) is inlined into the step and the variable count
   is a constant.
@@ -188,6 +188,30 @@ that neither the step nor the getter tests whether they are current, gave 112 an
 under Wine it made the step slower (paired ratios of 1.24 to 1.33 and 1.44 to 1.59 against 1.14
 to 1.21 and 1.16 to 1.33 for the previous binaries in the same runs), inlined into the setter or
 reached by a jump from it, so the outputs are computed in the step as before.
+
+Then 111 (FMI 2.0) and 125 (FMI 3.0), against 98 and 103 (callgrind, 2026-12-26; 32, 48 and 45
+in `fmi3SetFloat64`, `fmi3DoStep` and `fmi3GetFloat64`, against 24, 39 and 40): a usual step computes the outputs
+without first testing whether they are current, a test that cost every step more than the rare
+step without new inputs saves; the FMI 3.0 step tests the instance in the same test of common
+bits as its four result pointers; the getter no longer tests whether the outputs are current:
+the instance holds how many variables, from the first on, are read without a check (all when
+the outputs are current, those before the outputs when an input or a parameter was set since,
+none in a state in which the version reads no variable), and each reference is compared with
+that bound instead of the model's count, so that one comparison tests the reference, the state
+and the outputs; inputs are set unchecked only in states that read variables, so that the
+setter marks the outputs changed with one store. The variables' values follow the instance in
+its allocation, so the three calls address them from the instance with no pointer to load; on
+32-bit x86 that frees the register whose lack made the setter (and, with the bound, the getter)
+keep the instance in a stack slot and make a stack frame. What the 32-bit step still has beyond
+the minimal one: four saved registers in the setter and the getter against three, and
+`fmi3DoStep` saves three and aligns its stack to 16 bytes, which it does only because its
+checked path is reached from it (without that call it neither aligns nor saves the third).
+Building the FMU code without sibling calls removed a stack store from the 32-bit setter but
+added 4 instructions natively, so it was left out. Under Wine, nine runs of the step benchmark
+alternating the Windows binaries of before and after these changes (9 interleaved repetitions
+each, load average 6 to 7): medians of the runs' ratios 1.147 before and 1.111 after for FMI
+2.0, 1.293 and 1.211 for FMI 3.0; both the minimal FMU's time and the ratio still change from
+run to run (the minimal FMI 3.0 step 19 to 25 ns), so the Windows figures need repeating.
 """
 
 INTRODUCTION = """\
