@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "RawFile.h"
+#include "RawWrite.h"
 
 namespace zodira::platform {
 
@@ -8,7 +9,6 @@ namespace {
 FileHandle fromHandle(HANDLE handle) {
     return handle == INVALID_HANDLE_VALUE || handle == nullptr ? noFile : reinterpret_cast<FileHandle>(handle);
 }
-HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 }  // namespace
 
 // Looked up on every use, so that a host that redirects its standard handles is followed.

@@ -22,6 +22,11 @@
 
 namespace zodira::platform {
 
+#if defined(_WIN32)
+// The system's handle that a file handle stands for.
+inline HANDLE toHandle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+#endif
+
 // Bytes written: every one unless the system refused the rest. The bytes are with the system
 // on return.
 inline std::size_t writeAll(FileHandle file, const char* bytes, std::size_t count) {
@@ -29,8 +34,7 @@ inline std::size_t writeAll(FileHandle file, const char* bytes, std::size_t coun
     while (done < count) {
 #if defined(_WIN32)
         DWORD written = 0;
-        if (!WriteFile(reinterpret_cast<HANDLE>(file), bytes + done, static_cast<DWORD>(count - done), &written,
-                       nullptr) ||
+        if (!WriteFile(toHandle(file), bytes + done, static_cast<DWORD>(count - done), &written, nullptr) ||
             written == 0) {
             break;
         }

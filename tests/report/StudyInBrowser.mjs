@@ -135,11 +135,11 @@ async function checkCharts(page, name, rows, swept) {
   return layout;
 }
 
-// A series on a scale of its own reaches at least this share up its chart's height; one flat at
-// the foot of another's scale does not. Two flat series on scales of their own are drawn at
-// least this share of the height apart, so that neither covers the other.
-const smallestHeightShare = 0.3;
-const flatSeriesApart = 0.25;
+// Two flat series on scales of their own are drawn at these shares of their chart's height, the
+// first above the second, so that neither covers the other nor lies flat at the chart's foot;
+// each within this much of its share (the line's width).
+const flatSeriesShares = [2 / 3, 1 / 3];
+const flatSeriesShareTolerance = 0.05;
 
 async function checkFailedCases(page, name, rows) {
   const listed = await page.evaluate(() => [...document.querySelectorAll("#failed-table tr")].slice(1)
@@ -267,16 +267,14 @@ await withBrowser(async (browser) => {
             headline);
       const layout = await checkCharts(sweepPage, "flow-rate-sweep", rows, ["flow_rate"]);
       // The mean capacity/power of heating is far larger than of cooling: each is drawn on a
-      // scale and an axis of its own, reaching up its chart rather than flat at its foot.
+      // scale and an axis of its own. Neither depends on the flow rate: the two flat lines are
+      // drawn at their shares of the height, apart and up their chart rather than at its foot.
       const ratios = layout["mean_ratios against flow_rate"];
-      for (const series of ratios.series) {
-        check(`flow-rate-sweep: ${series.label} reaches up its chart`,
-              series.hasValues && series.heightShare >= smallestHeightShare, JSON.stringify(series));
-      }
-      // Neither depends on the flow rate: the two flat lines are drawn apart.
-      const [heating, cooling] = ratios.series.map((series) => series.heightShare);
-      check("flow-rate-sweep: the flat mean capacity/power lines are drawn apart",
-            heating - cooling >= flatSeriesApart, JSON.stringify(ratios.series));
+      ratios.series.forEach((series, index) => {
+        check(`flow-rate-sweep: ${series.label} is drawn at its share of the chart's height`,
+              series.hasValues && Math.abs(series.heightShare - flatSeriesShares[index]) <= flatSeriesShareTolerance,
+              JSON.stringify(series));
+      });
       check("flow-rate-sweep: each mean capacity/power has an axis of its own", JSON.stringify(ratios.axes.slice(1)) ===
             JSON.stringify(ratios.series.map((series) => ({ label: series.label, scale: series.scale }))),
             JSON.stringify(ratios.axes));
