@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <type_traits>
 
 #include "type274.h"
 
@@ -147,12 +148,14 @@ Feed feedOf(const ConnectionTable& connections, std::int32_t unit, std::int32_t 
 
 // The variable-type code of the feeding output: OCHECK of output slot IOUTPT(unit) + output - 1,
 // or "NAV" for no positive output, no unit, or a unit or slot outside the store.
-std::string_view variableTypeCode(Feed feed) {
-    if (feed.output < 0 || feed.unit == 0 || feed.output == 0) return notAvailableCode;
-    if (!decltype(IOUTPT)::inRange(feed.unit)) return notAvailableCode;
+using VariableTypeText = std::remove_cvref_t<decltype(OCHECK(1))>;
+const VariableTypeText& variableTypeCode(Feed feed) {
+    static constexpr VariableTypeText notAvailable = VariableTypeText::blankFilled(notAvailableCode);
+    if (feed.output <= 0 || feed.unit == 0) return notAvailable;
+    if (!decltype(IOUTPT)::inRange(feed.unit)) return notAvailable;
     const std::int64_t slot = std::int64_t{IOUTPT(feed.unit)} + feed.output - 1;
-    if (!decltype(OCHECK)::inRange(slot)) return notAvailableCode;
-    return OCHECK(static_cast<std::int32_t>(slot)).whole();
+    if (!decltype(OCHECK)::inRange(slot)) return notAvailable;
+    return OCHECK(static_cast<std::int32_t>(slot));
 }
 
 }  // namespace
@@ -172,17 +175,19 @@ std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_
 }
 
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
-    return variableTypeCode(feedOf(connections, unit, input));
+    return variableTypeCode(feedOf(connections, unit, input)).whole();
 }
 
-const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                             std::int32_t input) {
-    const std::string_view code = variableTypeCode(feedOf(connections, unit, input));
+char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, const ConnectionTable& connections,
+                                   std::int32_t unit, std::int32_t input) {
+    const VariableTypeText& code = variableTypeCode(feedOf(connections, unit, input));
     // The last entry holding the code: the first one met from the end.
     for (std::int32_t entry = nMaxVarTypes; entry >= 1; --entry) {
-        if (CHTYP1(entry) == code) return &CHTYP2(entry);
+        if (CHTYP1(entry).chars == code.chars) {
+            return deliverFixedText<variableUnitLength>(result, resultLength, CHTYP2(entry));
+        }
     }
-    return nullptr;
+    return result;
 }
 
 }  // namespace zodira

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <type_traits>
 
 #include "ZodiraData.h"
 
@@ -70,10 +69,10 @@ std::int32_t connectedUnitNumber(const ConnectionTable& connections, std::int32_
 std::int32_t connectedOutputNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
-// The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type, or
-// none (a null pointer) when no entry holds it.
-using VariableMeasure = std::remove_cvref_t<decltype(CHTYP2(1))>;
-const VariableMeasure* connectedVariableUnit(const ConnectionTable& connections, std::int32_t unit,
-                                             std::int32_t input);
+// The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type,
+// delivered blank-filled to its 20 characters; when no entry holds it the buffer is left as it was.
+// The scan and the delivery are one function, so that the query makes no call of its own.
+char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, const ConnectionTable& connections,
+                                   std::int32_t unit, std::int32_t input);
 
 }  // namespace zodira

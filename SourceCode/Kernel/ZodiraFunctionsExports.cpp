@@ -4,18 +4,6 @@
 
 using namespace zodira;
 
-namespace {
-
-// The unit of measure delivered blank-filled to its 20 characters; when no entry of the
-// unit-of-measure table holds the input's code, the caller's buffer is left as it was.
-char* deliverVariableUnit(char* result, int32_t resultLength, const ConnectionTable& connections,
-                          const int32_t* unit, const int32_t* input) {
-    const VariableMeasure* measure = connectedVariableUnit(connections, *unit, *input);
-    return measure != nullptr ? deliverFixedText<variableUnitLength>(result, resultLength, *measure) : result;
-}
-
-}  // namespace
-
 extern "C" {
 
 int32_t ZODIRAFUNCTIONS_mp_GETMAXDESCRIPLENGTH() { return maxDescripLength; }
@@ -104,11 +92,11 @@ char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLETYPES1(char* result, int32_t result
 }
 char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNIT(char* result, int32_t resultLength, const int32_t* unit,
                                                   const int32_t* input) {
-    return deliverVariableUnit(result, resultLength, INCON, unit, input);
+    return deliverConnectedVariableUnit(result, resultLength, INCON, *unit, *input);
 }
 char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNITS1(char* result, int32_t resultLength, const int32_t* unit,
                                                     const int32_t* input) {
-    return deliverVariableUnit(result, resultLength, INCON_ORIG, unit, input);
+    return deliverConnectedVariableUnit(result, resultLength, INCON_ORIG, *unit, *input);
 }
 
 int32_t ZODIRAFUNCTIONS_mp_GETNEXTAVAILABLELOGICALUNIT() { return nextAvailableLogicalUnit(); }
