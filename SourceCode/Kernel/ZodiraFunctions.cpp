@@ -178,8 +178,8 @@ std::string_view connectedVariableType(const ConnectionTable& connections, std::
     return variableTypeCode(feedOf(connections, unit, input)).whole();
 }
 
-char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, const ConnectionTable& connections,
-                                   std::int32_t unit, std::int32_t input) {
+template <const ConnectionTable& connections>
+char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, std::int32_t unit, std::int32_t input) {
     const VariableTypeText& code = variableTypeCode(feedOf(connections, unit, input));
     // The last entry holding the code: the first one met from the end.
     for (std::int32_t entry = nMaxVarTypes; entry >= 1; --entry) {
@@ -189,5 +189,8 @@ char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, cons
     }
     return result;
 }
+
+template char* deliverConnectedVariableUnit<INCON>(char*, std::int32_t, std::int32_t, std::int32_t);
+template char* deliverConnectedVariableUnit<INCON_ORIG>(char*, std::int32_t, std::int32_t, std::int32_t);
 
 }  // namespace zodira

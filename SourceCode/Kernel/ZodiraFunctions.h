@@ -71,8 +71,10 @@ std::int32_t connectedTypeNumber(const ConnectionTable& connections, std::int32_
 std::string_view connectedVariableType(const ConnectionTable& connections, std::int32_t unit, std::int32_t input);
 // The unit of measure (CHTYP2) of the last CHTYP1 entry holding the input's variable type,
 // delivered blank-filled to its 20 characters; when no entry holds it the buffer is left as it was.
-// The scan and the delivery are one function, so that the query makes no call of its own.
-char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, const ConnectionTable& connections,
-                                   std::int32_t unit, std::int32_t input);
+// The scan and the delivery are one function, so that the query makes no call of its own, and
+// the table is a constant of it (for INCON and INCON_ORIG), so that an export passes on no more
+// arguments than it takes and jumps to it.
+template <const ConnectionTable& connections>
+char* deliverConnectedVariableUnit(char* result, std::int32_t resultLength, std::int32_t unit, std::int32_t input);
 
 }  // namespace zodira

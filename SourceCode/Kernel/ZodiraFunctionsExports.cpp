@@ -92,11 +92,11 @@ char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLETYPES1(char* result, int32_t result
 }
 char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNIT(char* result, int32_t resultLength, const int32_t* unit,
                                                   const int32_t* input) {
-    return deliverConnectedVariableUnit(result, resultLength, INCON, *unit, *input);
+    return deliverConnectedVariableUnit<INCON>(result, resultLength, *unit, *input);
 }
 char* ZODIRAFUNCTIONS_mp_GETCONNECTEDVARIABLEUNITS1(char* result, int32_t resultLength, const int32_t* unit,
                                                     const int32_t* input) {
-    return deliverConnectedVariableUnit(result, resultLength, INCON_ORIG, *unit, *input);
+    return deliverConnectedVariableUnit<INCON_ORIG>(result, resultLength, *unit, *input);
 }
 
 int32_t ZODIRAFUNCTIONS_mp_GETNEXTAVAILABLELOGICALUNIT() { return nextAvailableLogicalUnit(); }
