@@ -136,14 +136,44 @@ struct Feed {
     std::int32_t output = 0;
 };
 
+// The range checks of the connection queries are made in 32 bits, each one unsigned
+// comparison, which the 32-bit build makes in an instruction where a 64-bit range takes several.
+template <typename T, std::int32_t N>
+constexpr bool isIndexOf(const Table<T, N>&, std::int32_t index) {
+    return static_cast<std::uint32_t>(index) - 1u < static_cast<std::uint32_t>(N);
+}
+
+// Slots are counted from 1: slot 0 names none.
+constexpr std::int32_t noSlot = 0;
+
+// The slot first + position - 1 (position counted from 1 at slot first) when it lies in 1..N,
+// else noSlot. A sum beyond 32 bits lies outside too; the slot is tested as the sum in 2..N+1.
+template <std::int32_t N>
+std::int32_t slotUpTo(std::int32_t first, std::int32_t position) {
+    std::int32_t sum = 0;
+    if (__builtin_add_overflow(first, position, &sum)) return noSlot;
+    if (static_cast<std::uint32_t>(sum) - 2u >= static_cast<std::uint32_t>(N)) return noSlot;
+    return sum - 1;
+}
+
+// The same for a slot of a table, or of the first index of a two-index table.
+template <typename T, std::int32_t N>
+std::int32_t slotOf(const Table<T, N>&, std::int32_t first, std::int32_t position) {
+    return slotUpTo<N>(first, position);
+}
+
+template <typename T, std::int32_t N1, std::int32_t N2>
+std::int32_t slotOf(const Table2<T, N1, N2>&, std::int32_t first, std::int32_t position) {
+    return slotUpTo<N1>(first, position);
+}
+
 // The unit and output in the slot INP(unit) + input - 1 of the connection table, or unit 0
 // and output 0 when the unit or the slot lies outside the store.
 Feed feedOf(const ConnectionTable& connections, std::int32_t unit, std::int32_t input) {
-    if (!decltype(INP)::inRange(unit)) return {};
-    const std::int64_t slot = std::int64_t{INP(unit)} + input - 1;
-    if (!ConnectionTable::inRange(slot, 1)) return {};
-    const auto inputSlot = static_cast<std::int32_t>(slot);
-    return {connections(inputSlot, 1), connections(inputSlot, 2)};
+    if (!isIndexOf(INP, unit)) return {};
+    const std::int32_t slot = slotOf(connections, INP(unit), input);
+    if (slot == noSlot) return {};
+    return {connections(slot, 1), connections(slot, 2)};
 }
 
 // The variable-type code of the feeding output: OCHECK of output slot IOUTPT(unit) + output - 1,
@@ -151,11 +181,9 @@ Feed feedOf(const ConnectionTable& connections, std::int32_t unit, std::int32_t 
 using VariableTypeText = std::remove_cvref_t<decltype(OCHECK(1))>;
 const VariableTypeText& variableTypeCode(Feed feed) {
     static constexpr VariableTypeText notAvailable = VariableTypeText::blankFilled(notAvailableCode);
-    if (feed.output <= 0 || feed.unit == 0) return notAvailable;
-    if (!decltype(IOUTPT)::inRange(feed.unit)) return notAvailable;
-    const std::int64_t slot = std::int64_t{IOUTPT(feed.unit)} + feed.output - 1;
-    if (!decltype(OCHECK)::inRange(slot)) return notAvailable;
-    return OCHECK(static_cast<std::int32_t>(slot));
+    if (feed.output <= 0 || !isIndexOf(IOUTPT, feed.unit)) return notAvailable;
+    const std::int32_t slot = slotOf(OCHECK, IOUTPT(feed.unit), feed.output);
+    return slot != noSlot ? OCHECK(slot) : notAvailable;
 }
 
 }  // namespace

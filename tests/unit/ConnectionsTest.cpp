@@ -155,6 +155,8 @@ TEST_F(ConnectedStore, SlotsNamingNoOutputAndIndexesOutsideTheStore) {
         {"slot 10000", 1000, 3, 9998, 4, 1, 1, fedBy(4, 1, 274, "TE1", "degC")},
         {"slot above 32 bits", 1, INT32_MAX, INT32_MAX, 4, 1, 1, unconnected},
         {"slot below 32 bits", 1, INT32_MIN, INT32_MIN, 4, 1, 1, unconnected},
+        {"slot one below the least 32-bit number", 1, -1, INT32_MIN + 1, 4, 1, 1, unconnected},
+        {"slot one below the largest 32-bit number", 1, 1, INT32_MAX - 1, 4, 1, 1, unconnected},
         {"output -2 of unit 4", 1, 1, 1, 4, -2, 1, fedBy(4, -2, 274, "NAV", "NAV")},
         {"output 0 of unit 4", 1, 1, 1, 4, 0, 1, fedBy(4, 0, 274, "NAV", "NAV")},
         {"output 5 of unit 0", 1, 1, 1, 0, 5, 1, fedBy(0, 5, 0, "NAV", "NAV")},
@@ -166,6 +168,8 @@ TEST_F(ConnectedStore, SlotsNamingNoOutputAndIndexesOutsideTheStore) {
         {"output slot 3001", 1, 1, 1, 4, 2, 3000, fedBy(4, 2, 274, "NAV", "NAV")},
         {"output slot above 32 bits", 1, 1, 1, 4, INT32_MAX, INT32_MAX, fedBy(4, INT32_MAX, 274, "NAV", "NAV")},
         {"output slot below 32 bits", 1, 1, 1, 4, 1, INT32_MIN, fedBy(4, 1, 274, "NAV", "NAV")},
+        {"output slot the least 32-bit number", 1, 1, 1, 4, 1, INT32_MIN, fedBy(4, 1, 274, "NAV", "NAV")},
+        {"output slot the largest 32-bit number", 1, 1, 1, 4, 2, INT32_MAX - 1, fedBy(4, 2, 274, "NAV", "NAV")},
     };
     for (const auto* queries : {&plain, &twin}) {
         auto& connections = queries == &plain ? INCON : INCON_ORIG;
