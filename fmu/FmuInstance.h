@@ -77,15 +77,14 @@ struct Instance {
     void* environment;
     const char* name;
     Release release;
-    // How many of the inputs, from the first on, may be set in the instance's state without a
-    // check of their values: none where inputs may not be set or variables not read.
-    ValueReference quickInputs;
-    // How many of the variables, from the first on, the getter reads without a check: all when the
-    // outputs are those of the present inputs and parameters, those before the outputs when they
-    // are not, none in a state in which variables are not read.
-    ValueReference quickReads;
+    // Whether the setter takes the inputs without a check: in a state in which inputs may be set
+    // and variables read, when no input's value is restricted.
+    bool inputsUnchecked;
+    // Whether the getter reads every variable without a check: the outputs are those of the
+    // present inputs and parameters, in a state in which variables are read.
+    bool readsUnchecked;
     Interface kind;
-    State state;  // changed through enterState, which keeps quickInputs, quickReads and stepLimit its own
+    State state;  // changed through enterState, which keeps inputsUnchecked, readsUnchecked and stepLimit its own
     bool loggingOn;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;
