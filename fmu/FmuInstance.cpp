@@ -63,16 +63,16 @@ double experimentLimit(const Instance& instance) {
     return fail(instance, function, "unknown value reference %u", reference);
 }
 
-bool outputsCurrent(const Instance& instance) { return instance.readsUnchecked; }
+bool outputsCurrent(const Instance& instance) { return instance.uncheckedGetCounts == everyCount; }
 
 // The outputs computed, in a state in which variables are read: then every variable reads unchecked.
 void evaluateOutputs(Instance& instance) {
     evaluateModel({instance.values(), model.variables.size()});
-    instance.readsUnchecked = true;
+    instance.uncheckedGetCounts = everyCount;
 }
 
 // The outputs no longer those of the inputs and parameters: the getter checks them.
-void outputsChanged(Instance& instance) { instance.readsUnchecked = false; }
+void outputsChanged(Instance& instance) { instance.uncheckedGetCounts = 0; }
 
 // The values of the references copied out, each reference checked against the model's count.
 Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
@@ -232,8 +232,8 @@ void enterState(Instance& instance, State state) {
     // Inputs are set unchecked only where variables are read, so that the setter marks the
     // outputs changed with one store.
     const bool readable = allowedIn(instance, instance.version->readableStates);
-    instance.inputsUnchecked = readable && inputsUncheckedIn(state);
-    instance.readsUnchecked = readable && current;
+    instance.uncheckedSetCounts = uncheckedCounts(readable && inputsUncheckedIn(state));
+    instance.uncheckedGetCounts = uncheckedCounts(readable && current);
     instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
@@ -340,9 +340,8 @@ Status getReals(void* handle, const char* function, const ValueReference referen
                 double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // The state and whether the outputs are current in one test; a call without references goes
-    // to the checked path for its test of the state.
-    if (count == 0 || !noneNull(references, values) || !instance->readsUnchecked) [[unlikely]] {
+    // The state, whether the outputs are current and a call without references in one test.
+    if (count - 1 >= instance->uncheckedGetCounts || !noneNull(references, values)) [[unlikely]] {
         return getRealsChecked(*instance, function, references, count, values);
     }
     // Each reference compared with the model's count, a constant, so that no register holds a bound.
@@ -362,7 +361,8 @@ Status setReals(void* handle, const char* function, const ValueReference referen
                 const double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    if (count == 0 || !noneNull(references, values) || !instance->inputsUnchecked) [[unlikely]] {
+    // The state and a call without references in one test.
+    if (count - 1 >= instance->uncheckedSetCounts || !noneNull(references, values)) [[unlikely]] {
         return setRealsChecked(*instance, function, references, count, values);
     }
     // Each reference compared with the inputs' count, a constant, so that no register holds a bound.
@@ -376,7 +376,7 @@ Status setReals(void* handle, const char* function, const ValueReference referen
         inputs[offset] = values[i];
     }
     // Unchecked inputs mean a state in which variables are read: the getter checks the outputs.
-    instance->readsUnchecked = false;
+    outputsChanged(*instance);
     return Status::ok;
 }
 

@@ -36,6 +36,10 @@ inline constexpr unsigned anyState =
 inline constexpr unsigned settable = instantiated | initializationMode | eventMode | continuousTimeMode | stepMode;
 inline constexpr unsigned modelExchangeEvaluation = initializationMode | eventMode | continuousTimeMode | terminated;
 
+// Every count of value references, or none, as the unchecked counts of an instance.
+inline constexpr std::size_t everyCount = SIZE_MAX;
+inline constexpr std::size_t uncheckedCounts(bool unchecked) { return unchecked ? everyCount : 0; }
+
 // The one log category: the reports of failed calls.
 inline constexpr const char* errorCategory = "logStatusError";
 
@@ -77,14 +81,16 @@ struct Instance {
     void* environment;
     const char* name;
     Release release;
-    // Whether the setter takes the inputs without a check: in a state in which inputs may be set
-    // and variables read, when no input's value is restricted.
-    bool inputsUnchecked;
-    // Whether the getter reads every variable without a check: the outputs are those of the
-    // present inputs and parameters, in a state in which variables are read.
-    bool readsUnchecked;
+    // The counts of value references, from one on, that the setter takes with no check of the
+    // state: all in a state in which inputs may be set and variables read (when no input's value
+    // is restricted), none in another. The count less one is compared with it, so that one test
+    // also sends a call without references, whose count wraps round, to the checked path.
+    std::size_t uncheckedSetCounts;
+    // The same for the getter: all when the outputs are those of the present inputs and
+    // parameters, in a state in which variables are read; none otherwise.
+    std::size_t uncheckedGetCounts;
     Interface kind;
-    State state;  // changed through enterState, which keeps inputsUnchecked, readsUnchecked and stepLimit its own
+    State state;  // changed through enterState, which keeps the unchecked counts and stepLimit its own
     bool loggingOn;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;
