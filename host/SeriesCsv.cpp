@@ -1,7 +1,6 @@
 // Reading a series from CSV: the stream is read in large blocks and each row is taken apart in
 // place, so that a row costs no allocation.
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,7 +69,7 @@ inline const char* plainField(const char* at, const char* end, bool last, double
         return last ? next == end : next != end && *next == ',';
     };
     while (at < end && isBlank(*at)) ++at;
-    const auto [after, error] = std::from_chars(at, end, value);
+    const auto [after, error] = readNumber(at, end, value);
     if (error != std::errc{}) return nullptr;
     if (endsField(after)) return after;
     const char* next = after;
