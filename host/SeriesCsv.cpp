@@ -114,9 +114,11 @@ bool readOrderedRow(std::string_view line, SeriesStep& step) {
         if (next == nullptr) return false;
         at = next + 1;
     }
-    bool finite = std::isfinite(step.time);
-    for (const double input : step.inputs) finite = finite && std::isfinite(input);
-    return finite;
+    // A sum less itself is zero when every value is finite; one that overflows only sends the
+    // row to the careful reading, which reads it the same.
+    double sum = step.time;
+    for (const double input : step.inputs) sum += input;
+    return sum - sum == 0.0;
 }
 
 // The rows of a CSV series, taken apart as they are read. The header is read when the
