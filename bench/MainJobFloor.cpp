@@ -1,16 +1,15 @@
 // The floor of the main job: the least any host must do to run a series from CSV through the
 // library and write the outputs CSV. It reads the file in large blocks, converts the three
-// numbers of each row with from_chars, makes the library's calls (headers, version query,
-// initialisation, one call per row, closing summary), converts the row's seven numbers with the
-// host's own writer of numbers and writes the same bytes as type274-run, in large blocks. It
-// checks nothing.
+// numbers of each row with the host's own reader of numbers, makes the library's calls (headers,
+// version query, initialisation, one call per row, closing summary), converts the row's seven
+// numbers with the host's own writer of numbers and writes the same bytes as type274-run, in
+// large blocks. It checks nothing.
 // Usage: main_job_floor LIBRARY SERIES.csv OUTPUTS.csv
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -113,9 +112,9 @@ int main(int argc, char** argv) {
                 headerSkipped = true;
                 continue;
             }
-            const char* at = std::from_chars(line, newline, time).ptr + 1;
-            at = std::from_chars(at, newline, inputs[0]).ptr + 1;
-            std::from_chars(at, newline, inputs[1]);
+            const char* at = type274run::readNumber(line, newline, time).ptr + 1;
+            at = type274run::readNumber(at, newline, inputs[0]).ptr + 1;
+            type274run::readNumber(at, newline, inputs[1]);
             call();
             if (output.size() - used < columns * (longestNumber + 1)) {
                 if (!writeAll(out, output.data(), used)) return 5;

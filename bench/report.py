@@ -212,6 +212,30 @@ alternating the Windows binaries of before and after these changes (9 interleave
 each, load average 6 to 7): medians of the runs' ratios 1.147 before and 1.111 after for FMI
 2.0, 1.293 and 1.211 for FMI 3.0; both the minimal FMU's time and the ratio still change from
 run to run (the minimal FMI 3.0 step 19 to 25 ns), so the Windows figures need repeating.
+
+Then, for the 32-bit build (natively still 111 and 125 instructions, callgrind, 2026-12-26):
+the getter and the setter compare each reference with a constant, the model's count of
+variables or the inputs' count, as the minimal FMU does, instead of a bound read from the
+instance; the state, whether the outputs are current and a call without references are tested
+before the loop by one comparison of the count less one with the instance's unchecked counts
+(every count or none; a count of zero wraps round past every count). No register holds a bound
+through the loop, and the 32-bit setter and getter save three registers, as the minimal FMU's
+do, instead of four. Under Wine that changed nothing that could be measured: 24 runs
+alternating the binaries of before and after (9 interleaved repetitions each, load average 3
+to 10), medians of the runs' ratios 1.109 before and 1.120 after for FMI 2.0, 1.180 and 1.179
+for FMI 3.0, the runs' ratios spread from 1.0 to 1.4, the newer binary ahead in 11 and 13 of
+the 24 pairs. Why the 32-bit steps align their stacks: this GCC (12, mingw-w64) aligns an i686
+function's stack to 16 bytes when it makes a sibling call to a function that calls out, or
+whose arguments go on the stack or in SSE registers; the jump of `fmi2DoStep` and `fmi3DoStep`
+to their checked paths is such a call, whatever its arguments (the step's arguments handed
+over through the instance, leaving one integer register, still aligned). Marking the callee to
+align its own stack does not lower what the caller aligns; a 4-byte preferred stack boundary
+for the FMU code took the alignment out of the steps but gave the setter and the getter a
+stack frame and a register in a stack slot; and building the code as if its stack came
+aligned (`-mno-stackrealign`) is wrong for functions that Windows callers reach with 4 bytes.
+So the alignment stays. The three registers that `fmi3DoStep` saves hold its four result
+pointers from their common test to their writes; testing them in two pairs, the first two
+written in between, left GCC loading all four at the entry and saving the same three.
 """
 
 INTRODUCTION = """\

@@ -1,6 +1,5 @@
 #include "FmuInstance.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -46,15 +45,13 @@ bool canSet(const ModelVariable& variable, State state) {
     return false;
 }
 
-// How many of the inputs, from the first on, may be set in a state without a check of their values.
-ValueReference quickInputsIn(State state) {
-    ValueReference quick = 0;
-    while (quick < model.inputCount) {
-        const ModelVariable& input = model.variables[model.firstInput + quick];
-        if (!canSet(input, state) || input.positive) break;
-        ++quick;
+// Whether every input may be set in a state without a check of its value.
+bool inputsUncheckedIn(State state) {
+    for (ValueReference input = model.firstInput; input < model.firstInput + model.inputCount; ++input) {
+        const ModelVariable& variable = model.variables[input];
+        if (!canSet(variable, state) || variable.positive) return false;
     }
-    return quick;
+    return true;
 }
 
 // The step limit in step mode: the stop time when there is one, the largest finite time at most.
@@ -66,16 +63,16 @@ double experimentLimit(const Instance& instance) {
     return fail(instance, function, "unknown value reference %u", reference);
 }
 
-bool outputsCurrent(const Instance& instance) { return instance.quickReads == model.variables.size(); }
+bool outputsCurrent(const Instance& instance) { return instance.uncheckedGetCounts == everyCount; }
 
 // The outputs computed, in a state in which variables are read: then every variable reads unchecked.
 void evaluateOutputs(Instance& instance) {
     evaluateModel({instance.values(), model.variables.size()});
-    instance.quickReads = model.variables.size();
+    instance.uncheckedGetCounts = everyCount;
 }
 
 // The outputs no longer those of the inputs and parameters: the getter checks them.
-void outputsChanged(Instance& instance) { instance.quickReads = std::min(instance.quickReads, model.firstOutput); }
+void outputsChanged(Instance& instance) { instance.uncheckedGetCounts = 0; }
 
 // The values of the references copied out, each reference checked against the model's count.
 Status copyReals(Instance& instance, const char* function, const ValueReference references[], std::size_t count,
@@ -235,8 +232,8 @@ void enterState(Instance& instance, State state) {
     // Inputs are set unchecked only where variables are read, so that the setter marks the
     // outputs changed with one store.
     const bool readable = allowedIn(instance, instance.version->readableStates);
-    instance.quickInputs = readable ? quickInputsIn(state) : 0;
-    instance.quickReads = !readable ? 0 : current ? model.variables.size() : model.firstOutput;
+    instance.uncheckedSetCounts = uncheckedCounts(readable && inputsUncheckedIn(state));
+    instance.uncheckedGetCounts = uncheckedCounts(readable && current);
     instance.stepLimit = state == stepMode ? experimentLimit(instance) : -std::numeric_limits<double>::infinity();
 }
 
@@ -343,17 +340,16 @@ Status getReals(void* handle, const char* function, const ValueReference referen
                 double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    // The state is tested by the references' bound, which is none where variables are not read;
-    // a call without references goes to the checked path for its test of the state.
-    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+    // The state, whether the outputs are current and a call without references in one test.
+    if (count - 1 >= instance->uncheckedGetCounts || !noneNull(references, values)) [[unlikely]] {
         return getRealsChecked(*instance, function, references, count, values);
     }
-    // Read once: the compiler cannot tell the values from the instance.
-    const ValueReference quickReads = instance->quickReads;
+    // Each reference compared with the model's count, a constant, so that no register holds a bound.
+    const std::size_t variableCount = model.variables.size();
     const double* const current = instance->values();
     for (std::size_t i = 0; i < count; ++i) {
         const ValueReference reference = references[i];
-        if (reference >= quickReads) [[unlikely]] {
+        if (reference >= variableCount) [[unlikely]] {
             return getRealsChecked(*instance, function, references, count, values);
         }
         values[i] = current[reference];
@@ -365,20 +361,22 @@ Status setReals(void* handle, const char* function, const ValueReference referen
                 const double values[]) {
     auto* instance = static_cast<Instance*>(handle);
     if (instance == nullptr) return Status::error;
-    if (count == 0 || !noneNull(references, values)) [[unlikely]] {
+    // The state and a call without references in one test.
+    if (count - 1 >= instance->uncheckedSetCounts || !noneNull(references, values)) [[unlikely]] {
         return setRealsChecked(*instance, function, references, count, values);
     }
-    // Read once: the compiler cannot tell the values from the instance.
-    const ValueReference quickInputs = instance->quickInputs;
+    // Each reference compared with the inputs' count, a constant, so that no register holds a bound.
     double* const inputs = instance->values() + model.firstInput;
     for (std::size_t i = 0; i < count; ++i) {
         // One comparison: below the first input, the offset wraps round past the inputs.
         const ValueReference offset = references[i] - model.firstInput;
-        if (offset >= quickInputs) [[unlikely]] return setRealsChecked(*instance, function, references, count, values);
+        if (offset >= model.inputCount) [[unlikely]] {
+            return setRealsChecked(*instance, function, references, count, values);
+        }
         inputs[offset] = values[i];
     }
-    // Quick inputs mean a state in which variables are read: those before the outputs still are.
-    instance->quickReads = model.firstOutput;
+    // Unchecked inputs mean a state in which variables are read: the getter checks the outputs.
+    outputsChanged(*instance);
     return Status::ok;
 }
 

@@ -36,6 +36,10 @@ inline constexpr unsigned anyState =
 inline constexpr unsigned settable = instantiated | initializationMode | eventMode | continuousTimeMode | stepMode;
 inline constexpr unsigned modelExchangeEvaluation = initializationMode | eventMode | continuousTimeMode | terminated;
 
+// Every count of value references, or none, as the unchecked counts of an instance.
+inline constexpr std::size_t everyCount = SIZE_MAX;
+inline constexpr std::size_t uncheckedCounts(bool unchecked) { return unchecked ? everyCount : 0; }
+
 // The one log category: the reports of failed calls.
 inline constexpr const char* errorCategory = "logStatusError";
 
@@ -77,15 +81,16 @@ struct Instance {
     void* environment;
     const char* name;
     Release release;
-    // How many of the inputs, from the first on, may be set in the instance's state without a
-    // check of their values: none where inputs may not be set or variables not read.
-    ValueReference quickInputs;
-    // How many of the variables, from the first on, the getter reads without a check: all when the
-    // outputs are those of the present inputs and parameters, those before the outputs when they
-    // are not, none in a state in which variables are not read.
-    ValueReference quickReads;
+    // The counts of value references, from one on, that the setter takes with no check of the
+    // state: all in a state in which inputs may be set and variables read (when no input's value
+    // is restricted), none in another. The count less one is compared with it, so that one test
+    // also sends a call without references, whose count wraps round, to the checked path.
+    std::size_t uncheckedSetCounts;
+    // The same for the getter: all when the outputs are those of the present inputs and
+    // parameters, in a state in which variables are read; none otherwise.
+    std::size_t uncheckedGetCounts;
     Interface kind;
-    State state;  // changed through enterState, which keeps quickInputs, quickReads and stepLimit its own
+    State state;  // changed through enterState, which keeps the unchecked counts and stepLimit its own
     bool loggingOn;
     // A co-simulation instance that goes through event mode (FMI 3.0).
     bool eventModeUsed;

@@ -1,6 +1,7 @@
 // Numbers read from and written to text, independent of the C locale.
 #pragma once
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -54,6 +55,49 @@ inline char* appendShortDecimal(char* out, double value) {
     // A fraction that is not zero has a digit other than zero to stop at.
     while (out[-1] == '0') --out;
     return out;
+}
+
+// The longest plain decimal readPlainDecimal reads itself: as many digits as an unsigned 64-bit
+// integer always holds, of which at most the powers of ten a double holds exactly after the point.
+inline constexpr int plainDecimalDigits = 19;
+inline constexpr int plainDecimalPlaces = 22;
+inline constexpr std::uint64_t largestExactInteger = std::uint64_t{1} << 53;
+inline constexpr auto exactPowersOfTen = [] {
+    std::array<double, plainDecimalPlaces + 1> powers{};
+    for (int exponent = 0; exponent <= plainDecimalPlaces; ++exponent) powers[exponent] = powerOfTen(exponent);
+    return powers;
+}();
+
+inline bool isDecimalDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
+
+// Reads the text as std::from_chars does in its general format, to the same double and the same
+// end. A plain decimal, an optional '-', digits and maybe a point and more digits, with no
+// exponent after it, whose digits make an integer that a double holds exactly, is read here:
+// that integer and the power of ten of its places are both exact doubles, so their quotient is
+// correctly rounded, as the general conversion is. Any other text is left to that conversion.
+inline std::from_chars_result readNumber(const char* first, const char* last, double& value) {
+    const char* at = first;
+    const bool negative = at < last && *at == '-';
+    if (negative) ++at;
+    const char* const digits = at;
+    std::uint64_t integer = 0;
+    while (at < last && isDecimalDigit(*at)) integer = integer * 10 + static_cast<std::uint64_t>(*at++ - '0');
+    const char* point = at;
+    if (at < last && *at == '.') {
+        ++at;
+        while (at < last && isDecimalDigit(*at)) integer = integer * 10 + static_cast<std::uint64_t>(*at++ - '0');
+    } else {
+        point = nullptr;
+    }
+    const auto digitCount = at - digits - (point != nullptr ? 1 : 0);
+    const auto places = point != nullptr ? at - point - 1 : 0;
+    const bool plain = digitCount > 0 && digitCount <= plainDecimalDigits && point != digits &&
+                       (point == nullptr || places > 0) && places <= plainDecimalPlaces &&
+                       integer <= largestExactInteger && (at == last || (*at != 'e' && *at != 'E'));
+    if (!plain) return std::from_chars(first, last, value);
+    const double magnitude = static_cast<double>(integer) / exactPowersOfTen[static_cast<std::size_t>(places)];
+    value = negative ? -magnitude : magnitude;
+    return {at, std::errc{}};
 }
 
 // Writes the shortest text that reads back as exactly the same double; returns its end.

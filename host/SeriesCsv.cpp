@@ -1,7 +1,6 @@
 // Reading a series from CSV: the stream is read in large blocks and each row is taken apart in
 // place, so that a row costs no allocation.
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -70,7 +69,7 @@ inline const char* plainField(const char* at, const char* end, bool last, double
         return last ? next == end : next != end && *next == ',';
     };
     while (at < end && isBlank(*at)) ++at;
-    const auto [after, error] = std::from_chars(at, end, value);
+    const auto [after, error] = readNumber(at, end, value);
     if (error != std::errc{}) return nullptr;
     if (endsField(after)) return after;
     const char* next = after;
@@ -115,9 +114,11 @@ bool readOrderedRow(std::string_view line, SeriesStep& step) {
         if (next == nullptr) return false;
         at = next + 1;
     }
-    bool finite = std::isfinite(step.time);
-    for (const double input : step.inputs) finite = finite && std::isfinite(input);
-    return finite;
+    // A sum less itself is zero when every value is finite; one that overflows only sends the
+    // row to the careful reading, which reads it the same.
+    double sum = step.time;
+    for (const double input : step.inputs) sum += input;
+    return sum - sum == 0.0;
 }
 
 // The rows of a CSV series, taken apart as they are read. The header is read when the

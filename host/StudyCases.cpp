@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -177,6 +180,65 @@ std::vector<StudyCase> readCases(const std::filesystem::path& file) {
     return cases;
 }
 
+namespace {
+
+// A range has at most this many values.
+constexpr double mostRangeValues = 1e7;
+
+// The decimals a range's numbers are written in: a value is a whole number of units of
+// 10^-places, and every value on the way holds exactly in a double.
+class DecimalGrid {
+public:
+    // The grid of the texts' decimal places, "2.50" 2, "1e-3" 3, "4e2" 0; nothing when a value
+    // in its units would not be exact in a double.
+    static std::optional<DecimalGrid> of(std::initializer_list<std::string_view> texts,
+                                         std::initializer_list<double> values) {
+        int places = 0;
+        for (const std::string_view text : texts) places = std::max(places, placesOf(trimmed(text)));
+        if (places > mostPlaces) return std::nullopt;
+        const DecimalGrid grid(places);
+        for (const double value : values) {
+            if (!(value * grid.unitsPerOne < largestExactUnits)) return std::nullopt;
+        }
+        return grid;
+    }
+
+    // The whole units nearest the value: the decimal its text wrote.
+    std::int64_t units(double value) const { return std::llround(value * unitsPerOne); }
+    // The double nearest the decimal: both operands are exact, and the quotient is rounded once.
+    double value(std::int64_t units) const { return static_cast<double>(units) / unitsPerOne; }
+
+private:
+    // 10^22 is the largest power of ten a double holds exactly.
+    static constexpr int mostPlaces = 22;
+    // Below 2^50 units a text's double times the units per one is within a quarter of its
+    // decimal's whole units (two roundings of 2^-53 each), and every sum of them is exact.
+    static constexpr double largestExactUnits = 0x1p50;
+
+    explicit DecimalGrid(int places) : unitsPerOne(powerOfTen(places)) {}
+
+    // Digits after the point less the exponent, at least 0; the text is a valid number.
+    static int placesOf(std::string_view text) {
+        const std::size_t exponentAt = text.find_first_of("eE");
+        const std::string_view mantissa = text.substr(0, exponentAt);
+        const std::size_t point = mantissa.find('.');
+        const auto fractionDigits = static_cast<int>(point == std::string_view::npos ? 0 : mantissa.size() - point - 1);
+        int exponent = 0;
+        if (exponentAt != std::string_view::npos) {
+            std::string_view digits = text.substr(exponentAt + 1);
+            if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+            if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc{}) {
+                return mostPlaces + 1;
+            }
+        }
+        return static_cast<int>(std::clamp<long long>(static_cast<long long>(fractionDigits) - exponent, 0, mostPlaces + 1));
+    }
+
+    double unitsPerOne;
+};
+
+}  // namespace
+
 Sweep parseSweep(std::string_view text) {
     const auto usage = [&](const std::string& message) -> void {
         throw RunError(usageError, "--sweep " + quotedExcerpt(text) + ": " + message +
@@ -212,14 +274,26 @@ Sweep parseSweep(std::string_view text) {
         const double to = positive(parts[1]);
         const double step = positive(parts[2]);
         if (to < from) usage("TO is below FROM");
-        // Each value is FROM + i x STEP, not a running sum, so that no rounding piles up; a
-        // last value within a millionth of a step of TO is TO.
-        constexpr double closeToTo = 1e-6;
-        const double steps = std::floor((to - from) / step + closeToTo);
-        constexpr double mostValues = 1e7;
-        if (!(steps < mostValues)) usage("the range has too many values");
-        for (double i = 0; i <= steps; ++i) sweep.values.push_back(from + i * step);
-        if (std::fabs(sweep.values.back() - to) <= closeToTo * step) sweep.values.back() = to;
+        const auto tooMany = [&](double count) {
+            if (!(count < mostRangeValues)) usage("the range has too many values");
+        };
+        if (const auto grid = DecimalGrid::of({parts[0], parts[1], parts[2]}, {from, to, step})) {
+            // In whole units of the grid every value is exact: 0.1:1:0.1 gives 0.3, where
+            // 0.1 + 2 x 0.1 in binary is 0.30000000000000004.
+            const std::int64_t first = grid->units(from);
+            const std::int64_t last = grid->units(to);
+            const std::int64_t stride = grid->units(step);
+            tooMany(static_cast<double>((last - first) / stride));
+            for (std::int64_t units = first; units <= last; units += stride) sweep.values.push_back(grid->value(units));
+        } else {
+            // Each value is FROM + i x STEP, not a running sum, so that no rounding piles up; a
+            // last value within a millionth of a step of TO is TO.
+            constexpr double closeToTo = 1e-6;
+            const double steps = std::floor((to - from) / step + closeToTo);
+            tooMany(steps);
+            for (double i = 0; i <= steps; ++i) sweep.values.push_back(from + i * step);
+            if (std::fabs(sweep.values.back() - to) <= closeToTo * step) sweep.values.back() = to;
+        }
     } else {
         for (const std::string_view field : splitFields(values)) sweep.values.push_back(positive(field));
     }

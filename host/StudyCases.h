@@ -47,8 +47,8 @@ struct Sweep {
     std::vector<double> values;
 };
 
-// NAME=FROM:TO:STEP (FROM, FROM + STEP, ... up to TO) or NAME=V1,V2,...; throws RunError with
-// usageError.
+// NAME=FROM:TO:STEP (FROM, FROM + STEP, ... up to TO, in the decimals the three are written in)
+// or NAME=V1,V2,...; throws RunError with usageError.
 Sweep parseSweep(std::string_view text);
 
 // The cartesian product of the sweeps, the first sweep varying slowest, with the series

@@ -156,8 +156,10 @@ The cases:
   --sweep NAME=FROM:TO:STEP, --sweep NAME=V1,V2,...
                         the cases are the cartesian product of the sweeps (the first varies
                         slowest); NAME is flow_rate or specific_heat. FROM:TO:STEP gives
-                        FROM, FROM + STEP, ... up to TO. The cases are written to
-                        DIR/cases.csv, named after their values ("flow_rate=800").
+                        FROM, FROM + STEP, ... up to TO, each the decimal the three are
+                        written in (0.1:1:0.1 gives 0.3, not the binary sum
+                        0.30000000000000004). The cases are written to DIR/cases.csv,
+                        named after their values ("flow_rate=800").
   --input SERIES        the series of a sweep's cases (default: the built-in year)
 
 Where and how:

@@ -1,5 +1,7 @@
 // Numbers written for the products: every value writes the text std::to_chars writes, the
 // shortest that reads back as the same double, whether or not it takes the short-decimal way.
+// Numbers read from a series: every text reads as std::from_chars reads it, to the same bits
+// and the same end, whether or not it is a plain decimal read directly.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -18,6 +20,7 @@ namespace {
 using type274run::appendRoundTrip;
 using type274run::appendShortDecimal;
 using type274run::longestRoundTrip;
+using type274run::readNumber;
 
 std::string written(double value) {
     char text[longestRoundTrip];
@@ -114,6 +117,85 @@ TEST(RoundTripText, EveryValueIsWrittenAsTheGeneralConversionWritesIt) {
         if (family.noneShort) {
             EXPECT_EQ(shortOnes, 0u) << family.name;
         }
+    }
+}
+
+// Families of texts, each compared whole: the shortest texts of the values written above, the
+// texts of minute times and loggers' readings, digit strings of every length with and without a
+// point, sign and something after them, and the texts at the edges of the plain form.
+struct TextFamily {
+    const char* name;
+    std::function<void(const std::function<void(const std::string&)>&)> texts;
+};
+
+std::string fixed(double value, int places) {
+    char text[400];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, places).ptr);
+}
+
+const TextFamily textFamilies[] = {
+    {"the shortest texts of every family of values", [](const auto& each) {
+         for (const Family& family : families) family.values([&](double value) { each(general(value)); });
+     }},
+    {"minute times and loggers' readings", [](const auto& each) {
+         for (std::int64_t minute = 1; minute < 60 * 24 * 40; ++minute) {
+             each(general(static_cast<double>(minute) / 60.0));
+             each(fixed(static_cast<double>(minute) / 60.0, 4));
+             each(fixed(-static_cast<double>(minute) / 100.0, 2));
+         }
+     }},
+    {"digit strings with a point, a sign and what follows", [](const auto& each) {
+         std::mt19937_64 draw(42);
+         const char* const followers[] = {"", ",", ",1", " ", "e5", "E-3", "e", "e+", "x1", ".", "..5", "p2"};
+         for (int i = 0; i < 400000; ++i) {
+             const int length = 1 + static_cast<int>(draw() % 26);
+             std::string text = draw() % 3 == 0 ? "-" : "";
+             const int point = static_cast<int>(draw() % static_cast<std::uint64_t>(length + 2)) - 1;
+             for (int digit = 0; digit < length; ++digit) {
+                 if (digit == point) text += '.';
+                 // Runs of nines and zeros reach the bounds of the exact integers and of the places.
+                 const std::uint64_t kind = draw() % 4;
+                 text += kind == 0 ? '9' : kind == 1 ? '0' : static_cast<char>('0' + draw() % 10);
+             }
+             if (point == length) text += '.';
+             text += followers[draw() % std::size(followers)];
+             each(text);
+         }
+     }},
+    {"the edges of the plain form", [](const auto& each) {
+         for (const char* text : {"", "-", ".", "-.", ".5", "-.5", "5.", "-5.", "0", "-0", "00", "-0.0", "0.000",
+                                  "9007199254740992", "9007199254740993", "-9007199254740992", "900719925474099.3",
+                                  "9007199254740992.1", "1844674407370955161", "18446744073709551615",
+                                  "18446744073709551616", "9999999999999999999", "0000000000000000001",
+                                  "00000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+                                  "1.0000000000000000000001", "123456789012345678.9", "4.9406564584124654e-324",
+                                  "1e400", "-1e400", "1e-400", "inf", "-inf", "infinity", "nan", "NaN", "+1", "--1",
+                                  "-+1", "0x10", "0X1p3", " 1", "1 ", "1,5", "1;5", "\t2"}) {
+             each(text);
+         }
+     }},
+};
+
+TEST(NumberReading, EveryTextReadsAsTheGeneralConversionReadsIt) {
+    for (const TextFamily& family : textFamilies) {
+        std::uint64_t mismatches = 0;
+        family.texts([&](const std::string& text) {
+            const char* const first = text.data();
+            const char* const last = first + text.size();
+            const double untouched = -12345.678;
+            double read = untouched;
+            double expected = untouched;
+            const auto ours = readNumber(first, last, read);
+            const auto theirs = std::from_chars(first, last, expected);
+            const bool same = ours.ptr == theirs.ptr && ours.ec == theirs.ec &&
+                              std::memcmp(&read, &expected, sizeof read) == 0;
+            if (!same && ++mismatches <= 5) {
+                ADD_FAILURE() << family.name << ": '" << text << "' read as " << general(read) << " up to "
+                              << ours.ptr - first << ", the general conversion reads " << general(expected)
+                              << " up to " << theirs.ptr - first;
+            }
+        });
+        EXPECT_EQ(mismatches, 0u) << family.name;
     }
 }
 

@@ -185,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "3"},
         NoMonthCase{"LargestDoubles", "1.6e308,1000,10\n1.7e308,1000,10\n1.7976931348623157e308,1000,10\n",
                     "3 steps, first at time 1.6e+308", 0, "3"},
+        // Rows whose values add up past the largest double are read all the same.
+        NoMonthCase{"RowsThatSumPastTheLargestDouble", "1.6e308,1000,1e308\n1.7e308,1000,1.7e308\n",
+                    "2 steps, first at time 1.6e+308", 0, "2"},
         NoMonthCase{"AfterOrdinaryMonths", "1,1000,10\n2,1000,10\n1e308,1000,10\n", "1 step, first at time 1e+308", 1,
                     "3"},
         // The steps from -1e308 to 1e308 stand for more time than a double holds, so their

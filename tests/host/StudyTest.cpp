@@ -170,12 +170,13 @@ TEST_F(Study, ASweepIsTheCartesianProductWrittenToCasesCsvWithGeneratedNames) {
     ASSERT_EQ(houseRows.size(), 2u);
     EXPECT_EQ(houseRows[1].at("steps"), "2");
     EXPECT_TRUE(fs::equivalent(fs::path(csvFields(fileLines("house/cases.csv")[1])[1]), work() / "house.csv"));
-    // A range's values are FROM + i x STEP, so no rounding piles up on the way to TO.
+    // A range's values are the decimals it is written in: 0.3, not 0.1 + 2 x 0.1 in binary.
     const ToolResult fine = runTool({"study", "--sweep", "specific_heat=0.1:1:0.1", "--out", "fine"});
     ASSERT_EQ(fine.exitCode, 0) << fine.err;
     const std::vector<CsvRow> rows = studyRows(work() / "fine" / "study.csv");
     ASSERT_EQ(rows.size(), 10u);
-    EXPECT_EQ(rows[2].at("specific_heat"), "0.30000000000000004");  // 0.1 + 2 x 0.1
+    EXPECT_EQ(rows[2].at("name"), "specific_heat=0.3");
+    EXPECT_EQ(rows[2].at("specific_heat"), "0.3");
     EXPECT_EQ(rows[9].at("specific_heat"), "1");
 }
 
