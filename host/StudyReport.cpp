@@ -20,85 +20,82 @@ void appendTexts(std::string& out, std::span<const std::string> texts) {
     out += ']';
 }
 
-// The study as the page reads it: {"columns": [...], "rows": [[...], ...], "swept": [...]},
-// every cell as its text, so that the page shows exactly what the table holds.
-std::string studyJson(const std::vector<std::vector<std::string>>& records, std::span<const std::string> swept) {
-    std::string out = "{\"columns\":";
-    appendTexts(out, records.front());
-    out += ",\"rows\":[";
-    for (std::size_t i = 1; i < records.size(); ++i) {
-        if (i > 1) out += ',';
-        appendTexts(out, records[i]);
-    }
-    out += "],\"swept\":";
-    appendTexts(out, swept);
-    out += '}';
-    return out;
-}
+// The page is written in blocks of about this size, so that a study of millions of cases needs
+// no copy of its table in memory.
+constexpr std::size_t pageBlockSize = std::size_t{1} << 20;
 
 }  // namespace
 
-std::vector<std::vector<std::string>> csvRecords(std::string_view text) {
-    std::vector<std::vector<std::string>> records;
-    std::vector<std::string> record;
+CsvRecordReader::CsvRecordReader(std::string_view text) : text_(text) {}
+
+bool CsvRecordReader::next(std::vector<std::string>& fields) {
+    fields.clear();
     std::string fieldText;
     bool quoted = false;
     bool recordStarted = false;
-    const auto endRecord = [&] {
-        if (recordStarted) {
-            record.push_back(std::move(fieldText));
-            records.push_back(std::move(record));
-        }
-        record.clear();
-        fieldText.clear();
-        recordStarted = false;
-    };
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const char c = text[at];
+    for (; at_ < text_.size(); ++at_) {
+        const char c = text_[at_];
         if (quoted) {
             if (c != '"') {
                 fieldText += c;
-            } else if (at + 1 < text.size() && text[at + 1] == '"') {
+            } else if (at_ + 1 < text_.size() && text_[at_ + 1] == '"') {
                 fieldText += '"';
-                ++at;
+                ++at_;
             } else {
                 quoted = false;
             }
             continue;
         }
-        if (c == '\n' || (c == '\r' && at + 1 < text.size() && text[at + 1] == '\n')) {
-            if (c == '\r') ++at;
-            endRecord();
+        if (c == '\n' || (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n')) {
+            at_ += c == '\r' ? 2 : 1;
+            if (recordStarted) break;
+            --at_;  // an empty line is no record: read on from the next
             continue;
         }
         recordStarted = true;
         if (c == '"') {
             quoted = true;
         } else if (c == ',') {
-            record.push_back(std::move(fieldText));
+            fields.push_back(std::move(fieldText));
             fieldText.clear();
         } else {
             fieldText += c;
         }
     }
-    endRecord();
-    return records;
+    if (!recordStarted) return false;
+    fields.push_back(std::move(fieldText));
+    return true;
 }
 
 void writeStudyReport(const std::filesystem::path& page, std::string_view studyCsv,
                       std::span<const std::string> sweptParameters) {
-    const auto records = csvRecords(studyCsv);
-    if (records.empty()) throw RunError(internalError, "the study table has no header");
-    const auto& columns = records.front();
+    CsvRecordReader reader(studyCsv);
+    std::vector<std::string> fields;
+    if (!reader.next(fields)) throw RunError(internalError, "the study table has no header");
     for (const std::string& parameter : sweptParameters) {
-        if (std::find(columns.begin(), columns.end(), parameter) == columns.end()) {
+        if (std::find(fields.begin(), fields.end(), parameter) == fields.end()) {
             throw RunError(internalError, "the swept parameter " + parameter + " is not a column of the study table");
         }
     }
-    const std::size_t markerAt = studyPage.find(studyMarker);
-    const std::string json = studyJson(records, sweptParameters);
     PendingOutputFile file(page, "study report");
+    const std::size_t markerAt = studyPage.find(studyMarker);
     file.write(studyPage.data(), markerAt);
+    // The study as the page reads it: {"columns": [...], "rows": [[...], ...], "swept": [...]},
+    // every cell as its text, so that the page shows exactly what the table holds.
+    std::string json = "{\"columns\":";
+    appendTexts(json, fields);
+    json += ",\"rows\":[";
+    for (bool first = true; reader.next(fields); first = false) {
+        if (!first) json += ',';
+        appendTexts(json, fields);
+        if (json.size() >= pageBlockSize) {
+            file.write(json.data(), json.size());
+            json.clear();
+        }
+    }
+    json += "],\"swept\":";
+    appendTexts(json, sweptParameters);
+    json += '}';
     file.write(json.data(), json.size());
     const std::string_view rest = studyPage.substr(markerAt + studyMarker.size());
     file.write(rest.data(), rest.size());

@@ -12,7 +12,17 @@ namespace type274run {
 
 // The records of a CSV text: fields separated by commas, records by LF or CRLF; a field in
 // double quotes may hold commas, line ends and doubled quotes. Empty lines are no records.
-std::vector<std::vector<std::string>> csvRecords(std::string_view text);
+class CsvRecordReader {
+public:
+    explicit CsvRecordReader(std::string_view text);
+    // The next record's fields; false, with no fields, after the last.
+    bool next(std::vector<std::string>& fields);
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
 
 // Writes the page from the text of study.csv (its header first) for the named swept
 // parameters, which must be columns of it. Throws RunError: fileError when the page cannot be

@@ -10,7 +10,6 @@
 #include "StudyPage.h"
 #include "StudyReport.h"
 
-using type274run::csvRecords;
 using type274run::RunError;
 using type274run::writeStudyReport;
 using Records = std::vector<std::vector<std::string>>;
@@ -22,6 +21,14 @@ std::string fileText(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Every record of the text, read one at a time as the page writer reads them.
+Records csvRecords(std::string_view text) {
+    Records records;
+    type274run::CsvRecordReader reader(text);
+    for (std::vector<std::string> fields; reader.next(fields);) records.push_back(fields);
+    return records;
 }
 
 constexpr std::string_view dataStart = "<script type=\"application/json\" id=\"study-data\">";
@@ -77,6 +84,26 @@ TEST(StudyReport, PageHoldsTheTableAsDataThatNoTextBreaksOutOf) {
     EXPECT_EQ(page.substr(0, markerAt), type274run::studyPage.substr(0, markerAt));
     EXPECT_EQ(page.substr(markerAt + data.size()),
               type274run::studyPage.substr(markerAt + type274run::studyMarker.size()));
+}
+
+// A table larger than the blocks the page is written in reaches the page whole, row for row.
+TEST(StudyReport, ALargeTableIsCarriedWhole) {
+    ScratchDirectory scratch;
+    constexpr int cases = 80000;
+    std::string table = "name,flow_rate,status\n";
+    std::string rows;
+    for (int i = 0; i < cases; ++i) {
+        const std::string name = "case " + std::to_string(i);
+        const std::string flowRate = std::to_string(500 + i);
+        table += name + "," + flowRate + ",ok\n";
+        if (i > 0) rows += ',';
+        rows += "[\"" + name + "\",\"" + flowRate + "\",\"ok\"]";
+    }
+    ASSERT_GT(rows.size(), std::size_t{2} << 20);  // over two blocks of the writer
+    const std::vector<std::string> swept{"flow_rate"};
+    writeStudyReport(scratch.path() / "study.html", table, swept);
+    EXPECT_EQ(studyData(fileText(scratch.path() / "study.html")),
+              "{\"columns\":[\"name\",\"flow_rate\",\"status\"],\"rows\":[" + rows + "],\"swept\":[\"flow_rate\"]}");
 }
 
 TEST(StudyReport, CallersGetTheStatusOfWhatWentWrong) {
