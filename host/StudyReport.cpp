@@ -21,7 +21,7 @@ void appendTexts(std::string& out, std::span<const std::string> texts) {
 }
 
 // The page is written in blocks of about this size, so that a study of millions of cases needs
-// no copy of its table in memory.
+// no second copy of its table in memory.
 constexpr std::size_t pageBlockSize = std::size_t{1} << 20;
 
 }  // namespace
@@ -47,10 +47,12 @@ bool CsvRecordReader::next(std::vector<std::string>& fields) {
             continue;
         }
         if (c == '\n' || (c == '\r' && at_ + 1 < text_.size() && text_[at_ + 1] == '\n')) {
-            at_ += c == '\r' ? 2 : 1;
-            if (recordStarted) break;
-            --at_;  // an empty line is no record: read on from the next
-            continue;
+            if (c == '\r') ++at_;
+            if (recordStarted) {
+                ++at_;
+                break;
+            }
+            continue;  // an empty line is no record
         }
         recordStarted = true;
         if (c == '"') {
