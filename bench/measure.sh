@@ -67,7 +67,7 @@ for process in $(seq "$processes"); do
 done
 # Ten years of minute steps, once: how time per step and memory grow with the series.
 if [[ -x "$native/bin/main_job_bench" ]]; then
-  "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=3 \
+  "$native/bin/main_job_bench" --ten-years --benchmark_filter='ten minute years' --benchmark_repetitions=5 \
     --benchmark_enable_random_interleaving=true --benchmark_out="$PWD/$results/native/main_job_bench.ten-years.json" \
     >"$logs/main_job_bench.ten-years.txt" 2>&1 || true
 fi
