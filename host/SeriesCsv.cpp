@@ -63,11 +63,14 @@ constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] 
 
 // The number of a field in the usual form, maybe padded with blanks, read into `value`; where
 // the field ends (at its separator, or at the line's end for the last field), or null for any
-// other form. An unpadded number, the most usual, is told before any blank is looked for.
+// other form. An unpadded number, the most usual, is read before any blank is looked for.
 inline const char* plainField(const char* at, const char* end, bool last, double& value) {
     const auto endsField = [end, last](const char* next) {
         return last ? next == end : next != end && *next == ',';
     };
+    if (const auto [after, error] = readNumber(at, end, value); error == std::errc{} && endsField(after)) {
+        return after;
+    }
     while (at < end && isBlank(*at)) ++at;
     const auto [after, error] = readNumber(at, end, value);
     if (error != std::errc{}) return nullptr;
@@ -129,10 +132,15 @@ public:
     CsvSteps(const CsvSteps&) = delete;
     CsvSteps& operator=(const CsvSteps&) = delete;
 
-    bool read(SeriesStep& step) override;
+    bool read(SeriesStep& step) override { return readRow(step); }
+    std::size_t readBlock(std::span<SeriesStep> steps) override {
+        return readEach(steps, [this](SeriesStep& step) { return readRow(step); });
+    }
     ColumnUnits units() const override { return units_; }
 
 private:
+    // The next row into the step; false at the end.
+    bool readRow(SeriesStep& step);
     std::string where() const { return source_ + ", line " + std::to_string(lines_.number()); }
     [[noreturn]] void fail(const std::string& message) const { throw RunError(inputError, where() + ": " + message); }
     // "line N, column C (name)" followed by the complaint.
@@ -241,7 +249,8 @@ void CsvSteps::failTimeOrder(double time) const {
                                            "; times must increase");
 }
 
-bool CsvSteps::read(SeriesStep& step) {
+// Inline, as every row is read through it.
+inline bool CsvSteps::readRow(SeriesStep& step) {
     const auto line = lines_.nextContent();
     if (!line) {
         if (previousLine_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");
