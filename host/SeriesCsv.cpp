@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "CsvLines.h"
 #include "HeaderNames.h"
@@ -64,7 +65,8 @@ constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] 
 // The number of a field in the usual form, maybe padded with blanks, read into `value`; where
 // the field ends (at its separator, or at the line's end for the last field), or null for any
 // other form. An unpadded number, the most usual, is read before any blank is looked for.
-inline const char* plainField(const char* at, const char* end, bool last, double& value) {
+// Always inline, so that each field's reading is fitted to its place in the row.
+[[gnu::always_inline]] inline const char* plainField(const char* at, const char* end, bool last, double& value) {
     const auto endsField = [end, last](const char* next) {
         return last ? next == end : next != end && *next == ',';
     };
@@ -108,15 +110,21 @@ bool readPlainRow(std::string_view line, std::span<const std::size_t> roles, Ser
 }
 
 // The same for a header of the required columns alone and in their order, as nearly every
-// series has it: a loop of known length, with no table of roles to follow.
-bool readOrderedRow(std::string_view line, SeriesStep& step) {
+// series has it: the fields read one by one, with no table of roles to follow; always inline,
+// into the reading of a block of rows.
+[[gnu::always_inline]] inline bool readOrderedRow(std::string_view line, SeriesStep& step) {
     const char* at = line.data();
     const char* const end = at + line.size();
-    for (std::size_t role = 0; role < requiredColumnCount; ++role) {
-        const char* const next = plainField(at, end, role + 1 == requiredColumnCount, valueOf(step, role));
-        if (next == nullptr) return false;
-        at = next + 1;
-    }
+    const bool read = [&]<std::size_t... role>(std::index_sequence<role...>) {
+        const auto field = [&](std::size_t column) {
+            const char* const next = plainField(at, end, column + 1 == requiredColumnCount, valueOf(step, column));
+            if (next == nullptr) return false;
+            at = next + 1;
+            return true;
+        };
+        return (field(role) && ...);
+    }(std::make_index_sequence<requiredColumnCount>{});
+    if (!read) return false;
     // A sum less itself is zero when every value is finite; one that overflows only sends the
     // row to the careful reading, which reads it the same.
     double sum = step.time;
