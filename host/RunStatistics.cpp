@@ -137,7 +137,11 @@ void RunStatistics::add(std::span<const StepResult> steps) {
 // Inline, as it runs for every step.
 inline void RunStatistics::addToFigures(const StepResult& step) {
     const double entering = step.inputs[heatpump::input::enteringTemperature];
-    widen(entering_.lowest, entering_.highest, entering);
+    // Nearly every value lies within the range so far, which two comparisons tell; a value not
+    // finite fails one of them too.
+    if (!(entering >= entering_.lowest && entering <= entering_.highest)) {
+        widen(entering_.lowest, entering_.highest, entering);
+    }
     PeriodFigures* const month = monthFiguresOf(step);
     if (!step.evaluated) {
         ++stepsBeforeStart_;

@@ -15,26 +15,12 @@ namespace {
 // enough that the block stays in the nearest cache.
 constexpr std::size_t stepsPerBlock = 128;
 
-}  // namespace
-
-RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series& series,
-                   std::span<ResultSink* const> products) {
-    UnitSession session(library.exports(), deck);
-    RunSetting setting{library.file(), session.queryVersion(), series.description(), series.units(), deck};
-    session.initialise();
-    setting.startTime = session.startTime();
-    setting.timeStep = session.timeStep();
-    RunStatistics statistics(setting);
-    for (ResultSink* product : products) product->begin(setting);
-    std::vector<ResultSink*> followers;
-    for (ResultSink* product : products) {
-        if (product->followsSteps()) followers.push_back(product);
-    }
-
+// Every step of the series through the session, the steps handed to the statistics and the
+// products a block at a time, each computed in place in the block.
+void runSteps(Series& series, UnitSession& session, const RunSetting& setting, RunStatistics& statistics,
+              std::span<ResultSink* const> followers) {
     // The component gives zero outputs before the start time plus half a time step.
     const double firstEvaluatedTime = setting.startTime + setting.timeStep * 0.5;
-    // The steps go to the statistics and the products a block at a time, each computed in
-    // place in the block.
     std::array<StepResult, stepsPerBlock> block;
     const auto handOver = [&](std::size_t count) {
         const std::span<const StepResult> computed(block.data(), count);
@@ -66,6 +52,25 @@ RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series
         }
     }
     handOver(filled);
+}
+
+}  // namespace
+
+RunRecord simulate(const ComponentLibrary& library, const UnitDeck& deck, Series& series,
+                   std::span<ResultSink* const> products) {
+    UnitSession session(library.exports(), deck);
+    RunSetting setting{library.file(), session.queryVersion(), series.description(), series.units(), deck};
+    session.initialise();
+    setting.startTime = session.startTime();
+    setting.timeStep = session.timeStep();
+    RunStatistics statistics(setting);
+    for (ResultSink* product : products) product->begin(setting);
+    std::vector<ResultSink*> followers;
+    for (ResultSink* product : products) {
+        if (product->followsSteps()) followers.push_back(product);
+    }
+
+    runSteps(series, session, setting, statistics, followers);
     statistics.close();
 
     // Ordinary calls of the same unit, still inside the simulation the log is about to close.
