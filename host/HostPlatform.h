@@ -94,6 +94,11 @@ bool isStandardOutput(const std::filesystem::path& file);
 // Creates a new file for writing text in the platform's line endings; fails, with errno
 // EEXIST, when the name is already taken by anything, a symbolic link included.
 std::FILE* createForWriting(const std::filesystem::path& file);
+// Asks the system to start writing the bytes of the file from `from` to `to` to its disk, and
+// does not wait for them: a large output is then mostly on the disk by the time it is renamed
+// into place, where the rename would otherwise wait for it all. A request the system does not
+// take changes nothing.
+void startWritingToDisk(std::FILE* file, std::uint64_t from, std::uint64_t to);
 // Opens an existing stream for writing without creating or emptying anything; null with
 // errno set on failure, or when the name no longer stands for a stream.
 std::FILE* openStreamForWriting(const std::filesystem::path& file);

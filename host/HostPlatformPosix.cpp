@@ -222,6 +222,11 @@ std::FILE* createForWriting(const std::filesystem::path& file) {
     return writtenStream(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, createdFileMode));
 }
 
+void startWritingToDisk(std::FILE* file, std::uint64_t from, std::uint64_t to) {
+    static_cast<void>(::sync_file_range(::fileno(file), static_cast<off_t>(from), static_cast<off_t>(to - from),
+                                        SYNC_FILE_RANGE_WRITE));
+}
+
 std::FILE* openStreamForWriting(const std::filesystem::path& file) {
     const int descriptor = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     struct stat status {};

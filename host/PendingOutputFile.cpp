@@ -19,6 +19,8 @@ constexpr int mostPendingNamesTried = 100;
 constexpr char pendingPrefix[] = "type274-run-";
 constexpr char pendingSuffix[] = ".partial";
 constexpr int pendingNameHexDigits = 8;
+// How much of a pending file is handed to the system before it is asked to write it to disk.
+constexpr std::uint64_t writtenToDiskEvery = std::uint64_t{8} << 20;
 
 // Where a destination's symbolic links lead, joined from the links' own texts so that a
 // relative name stays relative to the working directory.
@@ -94,6 +96,11 @@ void PendingOutputFile::fail(const std::string& reason) const {
 
 void PendingOutputFile::write(const char* bytes, std::size_t count) {
     if (count > 0 && std::fwrite(bytes, 1, count, file_) != count) fail(std::strerror(errno));
+    written_ += count;
+    if (!pending_.empty() && written_ - askedToDisk_ >= writtenToDiskEvery) {
+        startWritingToDisk(file_, askedToDisk_, written_);
+        askedToDisk_ = written_;
+    }
 }
 
 void PendingOutputFile::finish() {

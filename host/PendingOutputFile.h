@@ -4,6 +4,7 @@
 // device, a FIFO, a terminal) is written as it is instead, never replaced.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -48,6 +49,9 @@ private:
     std::filesystem::path pending_;   // empty for a stream and once committed
     std::string what_;
     std::FILE* file_ = nullptr;
+    // The bytes written so far, and those the system was asked to write to disk.
+    std::uint64_t written_ = 0;
+    std::uint64_t askedToDisk_ = 0;
     std::optional<RemovedOnAbnormalEnd> removedOnAbnormalEnd_;
 };
 

@@ -8,22 +8,25 @@ namespace {
 constexpr char header[] = "time,load,entering_temperature\n";
 // Enough rows that every product has written to its pending file before the bad row.
 constexpr int goodRows = 60000;
+// Enough rows for outputs of some 30 MB, which the system is asked to write to disk piece by
+// piece while the run goes on.
+constexpr int longRunRows = 400000;
 
-std::string goodSeries() {
+std::string goodSeries(int rows = goodRows) {
     std::string text = header;
-    for (int row = 1; row <= goodRows; ++row) text += std::to_string(row) + (row % 2 == 0 ? ",-3000,25\n" : ",3000,10\n");
+    for (int row = 1; row <= rows; ++row) text += std::to_string(row) + (row % 2 == 0 ? ",-3000,25\n" : ",3000,10\n");
     return text;
 }
 
 // The outputs of a long series, written to their pending file block after block, are in the
 // file whole and in order: the same lines as the run's outputs to standard output.
 TEST_F(ToolTest, ALongSeriesOutputsFileHoldsWhatStandardOutputGets) {
-    writeFile("series.csv", goodSeries());
+    writeFile("series.csv", goodSeries(longRunRows));
     ASSERT_EQ(runTool({"--input", "series.csv", "--output", "out.csv"}).exitCode, 0);
     const ToolResult streamed = runTool({"--input", "series.csv", "--output", "-"});
     ASSERT_EQ(streamed.exitCode, 0);
     const std::vector<std::string> written = fileLines("out.csv");
-    EXPECT_EQ(written.size(), static_cast<std::size_t>(goodRows) + 1);
+    EXPECT_EQ(written.size(), static_cast<std::size_t>(longRunRows) + 1);
     EXPECT_EQ(written, splitLines(streamed.out));
 }
 
