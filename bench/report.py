@@ -236,6 +236,16 @@ aligned (`-mno-stackrealign`) is wrong for functions that Windows callers reach 
 So the alignment stays. The three registers that `fmi3DoStep` saves hold its four result
 pointers from their common test to their writes; testing them in two pairs, the first two
 written in between, left GCC loading all four at the entry and saving the same three.
+
+Then what asks for the alignment was found (GCC's expansion of `fmi2DoStep` in the linked 32-bit
+binary): the model's code holds 16-byte SSE values, the sign mask of `std::abs` and the outputs
+stored in pairs, and a function that holds them and jumps out keeps an aligned stack; the
+minimal FMU's step, with the same model and no jump, drops it, and so does a step whose model
+is out of line. Without the paired stores (`-fno-tree-slp-vectorize`) the step still aligns. A
+step that makes its checks and then jumps to the model's evaluation out of line (a leaf, with no
+frame) neither aligns nor saves a register, but under Wine it was slower: four runs alternating
+the binaries, the median times in the ratios 1.20 against 1.14 (FMI 2.0) and 1.16 against 1.04 (FMI 3.0),
+so the model stays inside the step.
 """
 
 INTRODUCTION = """\
