@@ -28,21 +28,17 @@ void runSteps(Series& series, UnitSession& session, const RunSetting& setting, R
         for (ResultSink* product : followers) product->steps(computed);
     };
     std::size_t filled = 0;
-    std::uint64_t index = 0;
-    double previousTime = 0.0;
-    for (const SeriesStep* step; (step = series.next()) != nullptr; ++index) {
+    const SeriesStep* step = series.next();
+    if (step == nullptr) return;
+    // The time a step stands for: the time since the step before; for the first step the time
+    // to the next, and for a lone step the library's time step.
+    const SeriesStep* second = series.following();
+    double length = second != nullptr ? second->time - step->time : setting.timeStep;
+    for (std::uint64_t index = 0;; ++index) {
         StepResult& result = block[filled];
         result.index = index;
-        // The time a step stands for: the time since the step before; for the first step the
-        // time to the next, and for a lone step the library's time step.
-        if (index > 0) {
-            result.length = step->time - previousTime;
-        } else {
-            const SeriesStep* second = series.following();
-            result.length = second != nullptr ? second->time - step->time : setting.timeStep;
-        }
+        result.length = length;
         result.time = step->time;
-        previousTime = step->time;
         result.evaluated = !(step->time < firstEvaluatedTime);
         result.inputs = step->inputs;
         session.step(step->time, result.inputs, result.outputs);
@@ -50,6 +46,8 @@ void runSteps(Series& series, UnitSession& session, const RunSetting& setting, R
             handOver(filled);
             filled = 0;
         }
+        if ((step = series.next()) == nullptr) break;
+        length = step->time - result.time;
     }
     handOver(filled);
 }
