@@ -90,9 +90,10 @@ inline std::optional<std::string_view> CsvLines::nextContent() {
     const std::size_t available = end_ - begin_;
     // One comparison tells the usual first character (a digit, a sign, a point) from a line end,
     // a blank and the comment mark, which all lie at or below it; whatever else it sends to the
-    // general reading is read there as well.
+    // general reading is read there as well. The first line always takes the general reading,
+    // as the buffer is empty before it.
     static_assert('\n' < commentMark && ' ' < commentMark && '\t' < commentMark);
-    if (number_ == 0 || available == 0 || *start <= commentMark) {
+    if (available == 0 || *start <= commentMark) {
         return nextContentOfAnyForm();
     }
     const auto* newline = static_cast<const char*>(std::memchr(start, '\n', available));

@@ -1,8 +1,10 @@
 #include "OutputsCsvSink.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "NumberText.h"
 #include "RunError.h"
@@ -18,6 +20,16 @@ constexpr std::size_t blockSize = std::size_t{256} << 10;
 constexpr std::size_t columnCount = 1 + heatpump::inputs.size() + heatpump::outputs.size();
 // Every number, its separator and the line ending.
 constexpr std::size_t longestRow = columnCount * (longestRoundTrip + 1);
+
+// Each value behind a comma, written out one by one: the arrays are short and their lengths
+// known, and a loop over them costs as much as the separators.
+template <std::size_t count>
+char* appendAfterCommas(char* at, const std::array<double, count>& values) {
+    [&]<std::size_t... column>(std::index_sequence<column...>) {
+        ((*at++ = ',', at = appendRoundTrip(at, values[column])), ...);
+    }(std::make_index_sequence<count>{});
+    return at;
+}
 
 void failOnStandardOutput() {
     throw RunError(fileError, std::string("cannot write the outputs to standard output: ") + std::strerror(errno));
@@ -53,20 +65,23 @@ void OutputsCsvSink::begin(const RunSetting&) {
     used_ += header.size();
 }
 
-void OutputsCsvSink::step(const StepResult& result) {
-    if (buffer_.size() - used_ < longestRow) flush();
-    char* at = buffer_.data() + used_;
-    at = appendRoundTrip(at, result.time);
-    for (const double input : result.inputs) {
-        *at++ = ',';
-        at = appendRoundTrip(at, input);
+void OutputsCsvSink::steps(std::span<const StepResult> block) {
+    char* const start = buffer_.data();
+    // A row that begins at or before this point fits whatever its numbers.
+    const char* const lastRowStart = start + (buffer_.size() - longestRow);
+    char* at = start + used_;
+    for (const StepResult& result : block) {
+        if (at > lastRowStart) {
+            used_ = static_cast<std::size_t>(at - start);
+            flush();
+            at = start;
+        }
+        at = appendRoundTrip(at, result.time);
+        at = appendAfterCommas(at, result.inputs);
+        at = appendAfterCommas(at, result.outputs);
+        *at++ = '\n';
     }
-    for (const double output : result.outputs) {
-        *at++ = ',';
-        at = appendRoundTrip(at, output);
-    }
-    *at++ = '\n';
-    used_ = static_cast<std::size_t>(at - buffer_.data());
+    used_ = static_cast<std::size_t>(at - start);
 }
 
 void OutputsCsvSink::finish(const RunRecord&) {

@@ -22,7 +22,7 @@ public:
 
     void begin(const RunSetting&) override;
     bool followsSteps() const override { return true; }
-    void step(const StepResult& result) override;
+    void steps(std::span<const StepResult> block) override;
     // Writes what is left and finishes the file; throws RunError with fileError.
     void finish(const RunRecord&) override;
 

@@ -138,7 +138,9 @@ void ReportSink::begin(const RunSetting&) {
     write(reportPage.substr(0, reportPage.find(seriesMarker)));
 }
 
-void ReportSink::step(const StepResult& result) { chart_.add(result); }
+void ReportSink::steps(std::span<const StepResult> block) {
+    for (const StepResult& result : block) chart_.add(result);
+}
 
 void ReportSink::finish(const RunRecord& run) {
     chart_.writeJson([this](std::string_view piece) { write(piece); });

@@ -25,7 +25,7 @@ public:
     bool needsPerformanceMap() const override { return true; }
     void begin(const RunSetting& setting) override;
     bool followsSteps() const override { return true; }
-    void step(const StepResult& result) override;
+    void steps(std::span<const StepResult> block) override;
     void finish(const RunRecord& run) override;
 
     // The size of the page, complete once finish has run.

@@ -3,6 +3,8 @@
 // the steps, and the run's record at the end. A product renders what it is given and calls nothing in the library.
 #pragma once
 
+#include <span>
+
 #include "RunRecord.h"
 
 namespace type274run {
@@ -15,7 +17,10 @@ public:
     virtual void begin(const RunSetting&) {}
     // Whether the product is told every step; one that renders only the run's record is not.
     virtual bool followsSteps() const { return false; }
-    virtual void step(const StepResult&) {}
+    // The next steps in time order, handed over in blocks so that a product pays its call and
+    // its checks once per block rather than once per step.
+    virtual void steps(std::span<const StepResult>) {}
+    void step(const StepResult& result) { steps({&result, 1}); }
     // The run's figures are complete; the product writes what is left.
     virtual void finish(const RunRecord&) {}
 };

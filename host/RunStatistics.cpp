@@ -126,12 +126,22 @@ PeriodFigures* RunStatistics::enterMonthOf(double middle) {
     return &lastMonth_->figures;
 }
 
-void RunStatistics::add(const StepResult& step) {
-    if (steps_ == 0) firstTime_ = step.time;
-    lastTime_ = step.time;
-    ++steps_;
+void RunStatistics::add(std::span<const StepResult> steps) {
+    if (steps.empty()) return;
+    if (steps_ == 0) firstTime_ = steps.front().time;
+    lastTime_ = steps.back().time;
+    steps_ += steps.size();
+    for (const StepResult& step : steps) addToFigures(step);
+}
+
+// Inline, as it runs for every step.
+inline void RunStatistics::addToFigures(const StepResult& step) {
     const double entering = step.inputs[heatpump::input::enteringTemperature];
-    widen(entering_.lowest, entering_.highest, entering);
+    // Nearly every value lies within the range so far, which two comparisons tell; a value not
+    // finite fails one of them too.
+    if (!(entering >= entering_.lowest && entering <= entering_.highest)) {
+        widen(entering_.lowest, entering_.highest, entering);
+    }
     PeriodFigures* const month = monthFiguresOf(step);
     if (!step.evaluated) {
         ++stepsBeforeStart_;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string_view>
 
 #include "Findings.h"
@@ -61,8 +62,9 @@ class RunStatistics {
 public:
     explicit RunStatistics(const RunSetting& setting);
 
-    // Feeds one step; the steps come in time order.
-    void add(const StepResult& step);
+    // Feeds one step, or a block of them; the steps come in time order.
+    void add(const StepResult& step) { add({&step, 1}); }
+    void add(std::span<const StepResult> steps);
     // Sums the months into the run's totals once every step is in.
     void close();
 
@@ -85,6 +87,8 @@ private:
     // The same for a step that lies outside the month of the step before.
     PeriodFigures* enterMonthOf(double middle);
     void count(std::size_t kind, double time);
+    // One step of a block, whose counts and times add has taken.
+    void addToFigures(const StepResult& step);
     // Adds an evaluated step to its period; with `allFinite`, every value it adds is known to
     // be finite, and none is looked at alone.
     template <bool allFinite>

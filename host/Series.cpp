@@ -1,5 +1,6 @@
 #include "Series.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -7,8 +8,25 @@ namespace type274run {
 
 Series::Series(std::string description, std::unique_ptr<StepSource> source)
     : description_(std::move(description)), source_(std::move(source)) {
-    hasCurrent_ = source_->read(current_);
-    hasFollowing_ = hasCurrent_ && source_->read(following_);
+    readMore();
+    // A block that ends after the first step ends at a fault of the second, or at the end.
+    if (filled_ == 1) readMore();
+}
+
+void Series::readMore() {
+    const std::size_t count = source_->readBlock(std::span(steps_).subspan(filled_));
+    filled_ += count;
+    ended_ = count == 0;
+}
+
+const SeriesStep* Series::nextOfBlock() {
+    if (next_ == filled_) return nullptr;
+    // The step is the last read: it moves to the front, and the next block is read behind it.
+    steps_.front() = steps_[next_];
+    next_ = 0;
+    filled_ = 1;
+    if (!ended_) readMore();
+    return &steps_[next_++];
 }
 
 namespace {
@@ -54,10 +72,12 @@ private:
 // case, and working out the waves costs more than the unit's calls.
 class RecordedYear : public StepSource {
 public:
-    bool read(SeriesStep& step) override {
-        if (next_ == steps().size()) return false;
-        step = steps()[next_++];
-        return true;
+    bool read(SeriesStep& step) override { return readBlock({&step, 1}) == 1; }
+    std::size_t readBlock(std::span<SeriesStep> block) override {
+        const std::size_t count = std::min(block.size(), steps().size() - next_);
+        std::copy_n(steps().begin() + static_cast<std::ptrdiff_t>(next_), count, block.begin());
+        next_ += count;
+        return count;
     }
 
 private:

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "RunSetting.h"
 
@@ -27,41 +30,68 @@ public:
     // Reads the next step; false at the end. Throws RunError with inputError, naming the line
     // and column at fault.
     virtual bool read(SeriesStep& step) = 0;
+    // Reads the next steps into `steps`, as many as there are up to its size: fewer only at the
+    // end or before a fault, none at the end. A fault in the first step is thrown at once; one
+    // in a later step ends the block before it and is thrown by the next call, so that every
+    // step before a fault is still run.
+    virtual std::size_t readBlock(std::span<SeriesStep> steps) {
+        return readEach(steps, [this](SeriesStep& step) { return read(step); });
+    }
     // The units its header gives the columns; none for a series without a header.
     virtual ColumnUnits units() const { return {}; }
+
+protected:
+    // readBlock with `readOne` reading each step as read does.
+    template <typename ReadOne>
+    std::size_t readEach(std::span<SeriesStep> steps, ReadOne readOne) {
+        if (pendingFault_) std::rethrow_exception(std::exchange(pendingFault_, nullptr));
+        std::size_t count = 0;
+        try {
+            while (count < steps.size() && readOne(steps[count])) ++count;
+        } catch (...) {
+            if (count == 0) throw;
+            pendingFault_ = std::current_exception();
+        }
+        return count;
+    }
+
+private:
+    std::exception_ptr pendingFault_;
 };
 
-// The steps of a series with one read ahead, so that the first step's length is known from the
-// second. The first two are read when the series is made: their faults come before the run.
+// The steps of a series read a block at a time with one step always read ahead, so that the
+// first step's length is known from the second. The first two are read when the series is
+// made: their faults come before the run.
 class Series {
 public:
     Series(std::string description, std::unique_ptr<StepSource> source);
 
     const std::string& description() const { return description_; }
     ColumnUnits units() const { return source_->units(); }
-    // The next step, or null at the end; it stays valid until the next call. Inline, as the run
-    // asks it for every step.
+    // The next step, or null at the end; it stays valid until the next call. Inline for the
+    // usual step, whose successor is already read, as the run asks it for every step.
     const SeriesStep* next() {
-        if (!started_) {
-            started_ = true;
-            return hasCurrent_ ? &current_ : nullptr;
-        }
-        if (!hasFollowing_) return nullptr;
-        current_ = following_;
-        hasFollowing_ = source_->read(following_);
-        return &current_;
+        if (next_ + 1 < filled_) return &steps_[next_++];
+        return nextOfBlock();
     }
     // The step after the one `next` gave last; null when that was the last.
-    const SeriesStep* following() const { return hasFollowing_ ? &following_ : nullptr; }
+    const SeriesStep* following() const { return next_ < filled_ ? &steps_[next_] : nullptr; }
 
 private:
+    // The last step read, once its successor has been read behind it; null at the end.
+    const SeriesStep* nextOfBlock();
+    // Reads behind the steps held, up to a full buffer.
+    void readMore();
+
+    static constexpr std::size_t stepsPerRead = 128;
+
     std::string description_;
     std::unique_ptr<StepSource> source_;
-    SeriesStep current_{};
-    SeriesStep following_{};
-    bool started_ = false;
-    bool hasCurrent_ = false;
-    bool hasFollowing_ = false;
+    // The steps read: the one `next` gives next at next_, those behind it up to filled_.
+    std::array<SeriesStep, stepsPerRead + 1> steps_{};
+    std::size_t next_ = 0;
+    std::size_t filled_ = 0;
+    bool ended_ = false;
 };
 
 inline constexpr int hoursPerYear = 8760;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 
 #include "CsvLines.h"
 #include "HeaderNames.h"
@@ -63,11 +64,15 @@ constexpr std::array<std::size_t, requiredColumnCount> requiredColumnOrder = [] 
 
 // The number of a field in the usual form, maybe padded with blanks, read into `value`; where
 // the field ends (at its separator, or at the line's end for the last field), or null for any
-// other form. An unpadded number, the most usual, is told before any blank is looked for.
-inline const char* plainField(const char* at, const char* end, bool last, double& value) {
+// other form. An unpadded number, the most usual, is read before any blank is looked for.
+// Always inline, so that each field's reading is fitted to its place in the row.
+[[gnu::always_inline]] inline const char* plainField(const char* at, const char* end, bool last, double& value) {
     const auto endsField = [end, last](const char* next) {
         return last ? next == end : next != end && *next == ',';
     };
+    if (const auto [after, error] = readNumber(at, end, value); error == std::errc{} && endsField(after)) {
+        return after;
+    }
     while (at < end && isBlank(*at)) ++at;
     const auto [after, error] = readNumber(at, end, value);
     if (error != std::errc{}) return nullptr;
@@ -105,15 +110,21 @@ bool readPlainRow(std::string_view line, std::span<const std::size_t> roles, Ser
 }
 
 // The same for a header of the required columns alone and in their order, as nearly every
-// series has it: a loop of known length, with no table of roles to follow.
-bool readOrderedRow(std::string_view line, SeriesStep& step) {
+// series has it: the fields read one by one, with no table of roles to follow; always inline,
+// into the reading of a block of rows.
+[[gnu::always_inline]] inline bool readOrderedRow(std::string_view line, SeriesStep& step) {
     const char* at = line.data();
     const char* const end = at + line.size();
-    for (std::size_t role = 0; role < requiredColumnCount; ++role) {
-        const char* const next = plainField(at, end, role + 1 == requiredColumnCount, valueOf(step, role));
-        if (next == nullptr) return false;
-        at = next + 1;
-    }
+    const bool read = [&]<std::size_t... role>(std::index_sequence<role...>) {
+        const auto field = [&](std::size_t column) {
+            const char* const next = plainField(at, end, column + 1 == requiredColumnCount, valueOf(step, column));
+            if (next == nullptr) return false;
+            at = next + 1;
+            return true;
+        };
+        return (field(role) && ...);
+    }(std::make_index_sequence<requiredColumnCount>{});
+    if (!read) return false;
     // A sum less itself is zero when every value is finite; one that overflows only sends the
     // row to the careful reading, which reads it the same.
     double sum = step.time;
@@ -129,10 +140,15 @@ public:
     CsvSteps(const CsvSteps&) = delete;
     CsvSteps& operator=(const CsvSteps&) = delete;
 
-    bool read(SeriesStep& step) override;
+    bool read(SeriesStep& step) override { return readRow(step); }
+    std::size_t readBlock(std::span<SeriesStep> steps) override {
+        return readEach(steps, [this](SeriesStep& step) { return readRow(step); });
+    }
     ColumnUnits units() const override { return units_; }
 
 private:
+    // The next row into the step; false at the end.
+    bool readRow(SeriesStep& step);
     std::string where() const { return source_ + ", line " + std::to_string(lines_.number()); }
     [[noreturn]] void fail(const std::string& message) const { throw RunError(inputError, where() + ": " + message); }
     // "line N, column C (name)" followed by the complaint.
@@ -241,7 +257,8 @@ void CsvSteps::failTimeOrder(double time) const {
                                            "; times must increase");
 }
 
-bool CsvSteps::read(SeriesStep& step) {
+// Inline, as every row is read through it.
+inline bool CsvSteps::readRow(SeriesStep& step) {
     const auto line = lines_.nextContent();
     if (!line) {
         if (previousLine_ == 0) throw RunError(inputError, source_ + ": the header is followed by no rows");

@@ -29,14 +29,14 @@ UnitSession::UnitSession(const ComponentExports& library, const UnitDeck& deck)
 
 std::int32_t UnitSession::queryVersion() {
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_VERSION_QUERY;
-    call(noInputs);
+    call(noInputs, outputs_);
     return info_[ZODIRA_INFO_PROTOCOL_VERSION];
 }
 
 void UnitSession::initialise() {
     specialMessage(library_, ZODIRA_MESSAGES_HEADERS);
     info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_INITIALISATION;
-    call(noInputs);
+    call(noInputs, outputs_);
 }
 
 SessionEnd UnitSession::finish() {

@@ -37,21 +37,25 @@ public:
     // The outputs of an ordinary call at `time`; an output the component left unwritten is NaN.
     // Inline, as the run makes it for every step.
     const UnitOutputs& step(double time, const UnitInputs& inputs) {
-        time_ = time;
-        outputs_.fill(std::numeric_limits<double>::quiet_NaN());
-        info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
-        call(inputs);
+        step(time, inputs, outputs_);
         return outputs_;
+    }
+    // The same, the outputs written where the caller keeps them.
+    void step(double time, const UnitInputs& inputs, UnitOutputs& outputs) {
+        time_ = time;
+        outputs.fill(std::numeric_limits<double>::quiet_NaN());
+        info_[ZODIRA_INFO_CALL_KIND] = ZODIRA_CALL_ORDINARY;
+        call(inputs, outputs);
     }
     // Writes the log's closing summary: a normal end, or a stop with errors when any were counted.
     SessionEnd finish();
 
 private:
-    void call(const UnitInputs& inputs) {
+    void call(const UnitInputs& inputs, UnitOutputs& outputs) {
         // The component reads no states or derivatives; the host still passes their arrays.
         static constexpr std::array<double, 1> states{};
         static constexpr std::array<double, 1> derivatives{};
-        library_.type274(&time_, inputs.data(), outputs_.data(), states.data(), derivatives.data(),
+        library_.type274(&time_, inputs.data(), outputs.data(), states.data(), derivatives.data(),
                          parameters_.data(), info_.data());
     }
 
