@@ -243,9 +243,9 @@ stored in pairs, and a function that holds them and jumps out keeps an aligned s
 minimal FMU's step, with the same model and no jump, drops it, and so does a step whose model
 is out of line. Without the paired stores (`-fno-tree-slp-vectorize`) the step still aligns. A
 step that makes its checks and then jumps to the model's evaluation out of line (a leaf, with no
-frame) neither aligns nor saves a register, but under Wine it was slower: four runs alternating
-the binaries, the median times in the ratios 1.20 against 1.14 (FMI 2.0) and 1.16 against 1.04 (FMI 3.0),
-so the model stays inside the step.
+frame) neither aligns nor saves a register, but under Wine it was slower: in four runs
+alternating the binaries, the median times were in the ratios 1.20 against 1.14 (FMI 2.0) and
+1.16 against 1.04 (FMI 3.0), so the model stays inside the step.
 """
 
 INTRODUCTION = """\
