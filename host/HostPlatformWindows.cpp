@@ -253,7 +253,7 @@ std::FILE* createForWriting(const std::filesystem::path& file) {
         _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT | _O_NOINHERIT, _S_IREAD | _S_IWRITE));
 }
 
-// The system writes a file back on its own, and a replace there waits for none of it.
+// Nothing to ask here: the system writes a file back on its own schedule.
 void startWritingToDisk(std::FILE*, std::uint64_t, std::uint64_t) {}
 
 std::FILE* openStreamForWriting(const std::filesystem::path& file) {
