@@ -23,7 +23,6 @@ private:
     std::size_t at_ = 0;
 };
 
-
 // Writes the page from the text of study.csv (its header first) for the named swept
 // parameters, which must be columns of it. Throws RunError: fileError when the page cannot be
 // written, internalError when a swept parameter is not a column or the table has no header.
